@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the three plug-ins and fmxhost into dist/, and
+# shows them working through the host simulator under Wine.
+set -euo pipefail
+cd "$(dirname "$0")"
+root="$PWD"
+tools/install-deps.sh
+
+export KQ_BUILD="$root/build"
+cross="$KQ_BUILD/cross"
+cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$cross" --target plugins -j"$(nproc)"
+
+mkdir -p dist
+cp "$cross"/bin/KQ_File.fmx "$cross"/bin/KQ_Calendar.fmx "$cross"/bin/KQ_URL.fmx "$cross"/bin/fmxhost.exe dist/
+echo "dist/:"; ls -l dist
+
+export KQ_BIN_DIR="$root/dist"
+# shellcheck source=tools/wine-env.sh
+. tools/wine-env.sh
+trap kq_wine_down EXIT
+kq_wine_up
+cd "$KQ_SCRATCH/work"
+for p in KQ_File KQ_Calendar KQ_URL; do
+    echo
+    echo "== fmxhost $p.fmx --list"
+    wine 'D:\fmxhost.exe' "D:\\$p.fmx" --list
+    prefix="$(wine 'D:\fmxhost.exe' "D:\\$p.fmx" --list | sed -n 3p | cut -f2)"
+    echo "== fmxhost $p.fmx $prefix"
+    echo "$(wine 'D:\fmxhost.exe' "D:\\$p.fmx" "$prefix" 2>/dev/null)"
+done

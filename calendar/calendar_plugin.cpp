@@ -1,0 +1,37 @@
+// KQ_Calendar: the dispatch table. The index is the name's string id minus 144.
+#include "plugin.h"
+#include "popup_point.h"
+
+namespace calendar {
+
+POINT& PopupPoint() {
+    static POINT point = {0, 0};
+    return point;
+}
+
+}  // namespace calendar
+
+namespace {
+
+using fmx::FunctionEntry;
+
+const FunctionEntry kFunctions[] = {
+    {0, fmx::VersionFunction},  // KQCalendar-Version
+    // 1: reserved (string 145), never routed to a function
+};
+
+// ShowCalendar (2) and ShowCalendar2 (3) open at the pointer; ShowCalendar3 (4)
+// keeps the point of the last of those calls.
+void TakePopupPoint(uint32_t index) {
+    if (index == 2 || index == 3) GetCursorPos(&calendar::PopupPoint());
+}
+
+}  // namespace
+
+const fmx::PluginDescriptor fmx::kPlugin = {
+    kFunctions,
+    sizeof kFunctions / sizeof kFunctions[0],
+    &charset::kIdentity,
+    "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
+    TakePopupPoint,
+};

@@ -1,0 +1,55 @@
+// Parameter reading and result writing through the host's handles and callbacks.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host_record.h"
+
+namespace fmx {
+
+// Size of a handle's bytes as the host reports it.
+uint32_t HandleSize(Handle handle);
+
+// Copies parameter `number` into buffer (room for max + 1 bytes, no terminator
+// stored) through the plug-in's table; *length gets its length (0 when missing,
+// empty or too long). Locks and unlocks the handle once itself.
+int16_t ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer,
+                      uint32_t* length);
+// As ReadParameter, but a '|' inside the parameter is kept and the copy runs to the
+// end of the argument text.
+int16_t ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
+                          uint32_t* length);
+// ReadParameter over a zero-terminated text the plug-in holds itself, with the
+// calendar's text table; no host callbacks.
+void ReadParameterFromText(const char* text, int16_t number, uint32_t max, char* buffer,
+                           uint32_t* length);
+
+// Resizes the result handle to length and copies the bytes in, unless the host
+// reports a memory error after the resize.
+void WriteResultText(Handle result, const char* text, uint32_t length);
+
+// Converts a result text to the host's characters in place (LF dropped, cut at the
+// first zero byte); the buffer holds length + 1 bytes. Returns the new length.
+int32_t ToHostText(char* text, int32_t length);
+
+// Conveniences over the above for handlers.
+std::string Parameter(Handle argument, int16_t number, uint32_t max = 255);
+// From parameter `number` to the end of the argument; the limit is the argument's
+// size, so the content can never reach it.
+std::string ParameterRest(Handle argument, int16_t number);
+void WriteResult(Handle result, const std::string& text);
+std::string ToHost(std::string text);
+
+// Keeps the argument handle locked for the length of a handler.
+class ArgumentLock {
+public:
+    explicit ArgumentLock(Handle argument);
+    ~ArgumentLock();
+    ArgumentLock(const ArgumentLock&) = delete;
+    ArgumentLock& operator=(const ArgumentLock&) = delete;
+
+private:
+    Handle argument_;
+};
+
+}  // namespace fmx

@@ -1,0 +1,34 @@
+// What each plug-in supplies to the shared frame: its dispatch table, the table
+// its parameter reader converts with, and its preferences key.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "charset.h"
+#include "host_record.h"
+
+namespace fmx {
+
+// Every external function: the argument-text handle and the result handle.
+typedef void (*Handler)(Handle argument, Handle result);
+
+struct FunctionEntry {
+    uint32_t index;  // the name's string id minus 144
+    Handler handler;
+};
+
+struct PluginDescriptor {
+    const FunctionEntry* functions;
+    size_t functionCount;
+    const charset::Table* parameterTable;  // applied by ReadParameter
+    const char* preferencesKey;            // under HKEY_CURRENT_USER
+    void (*beforeDispatch)(uint32_t index);  // may be null
+};
+
+// Defined once in each plug-in.
+extern const PluginDescriptor kPlugin;
+
+// The Version function (index 0 of every table).
+void VersionFunction(Handle argument, Handle result);
+
+}  // namespace fmx

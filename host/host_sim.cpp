@@ -1,0 +1,268 @@
+#include "host_sim.h"
+
+#include <cstring>
+#include <map>
+
+namespace host {
+namespace {
+
+typedef char** Handle;
+
+#pragma pack(push, 1)
+// The record the host hands to FMExternCallProc (72 bytes, 32-bit).
+struct Record {
+    int16_t extensionVersion;
+    uint8_t reserved2[7];
+    uint8_t callKind;
+    uint8_t idleParameter;
+    uint8_t reserved11;
+    uint32_t functionIndex;
+    Handle argument;
+    HINSTANCE instance;
+    int32_t reply;  // start-up reply, or the result handle of an external call
+    uint8_t reserved28[4];
+    void* slots[10];  // 32 .. 68
+};
+#pragma pack(pop)
+static_assert(sizeof(Record) == 72, "record layout");
+
+// One host handle: `data` must stay the first member, since the handle points at it.
+struct Block {
+    char* data;
+    size_t size;
+    int locks;
+    bool result;
+};
+
+const size_t kGuard = 16;
+const char kGuardByte = '\xA5';
+
+std::map<Handle, Block*> g_blocks;
+std::vector<std::string>* g_problems = nullptr;
+bool g_memoryErrorMode = false;
+int16_t g_memError = 0;
+int g_resizeCount = 0;
+
+void Problem(const std::string& text) {
+    if (g_problems) g_problems->push_back(text);
+}
+
+Block* Find(Handle handle, const char* operation) {
+    auto it = g_blocks.find(handle);
+    if (it == g_blocks.end()) {
+        Problem(std::string(operation) + " on a handle the host does not know");
+        return nullptr;
+    }
+    return it->second;
+}
+
+char* Allocate(size_t size) {
+    char* data = new char[size + kGuard];
+    std::memset(data + size, kGuardByte, kGuard);
+    return data;
+}
+
+Handle NewHandle(const std::string& bytes, bool result) {
+    Block* block = new Block{Allocate(bytes.size()), bytes.size(), 0, result};
+    if (!bytes.empty()) std::memcpy(block->data, bytes.data(), bytes.size());
+    Handle handle = &block->data;
+    g_blocks[handle] = block;
+    return handle;
+}
+
+bool GuardIntact(const Block* block) {
+    for (size_t i = 0; i < kGuard; ++i)
+        if (block->data[block->size + i] != kGuardByte) return false;
+    return true;
+}
+
+void DisposeHandle(Handle handle) {
+    Block* block = g_blocks[handle];
+    g_blocks.erase(handle);
+    delete[] block->data;
+    delete block;
+}
+
+void __stdcall SetHandleSize(Handle handle, int32_t size) {
+    Block* block = Find(handle, "set handle size");
+    if (!block) return;
+    if (block->result) ++g_resizeCount;
+    if (size < 0) {
+        Problem("set handle size to a negative size");
+        g_memError = -50;
+        return;
+    }
+    if (g_memoryErrorMode) {  // the host could not grow it: size stays as it was
+        g_memError = -108;
+        return;
+    }
+    char* data = Allocate(static_cast<size_t>(size));
+    std::memcpy(data, block->data, block->size < static_cast<size_t>(size) ? block->size : size);
+    if (block->size < static_cast<size_t>(size))
+        std::memset(data + block->size, 0, size - block->size);
+    if (!GuardIntact(block)) Problem("bytes written past the end of a handle");
+    delete[] block->data;
+    block->data = data;
+    block->size = static_cast<size_t>(size);
+    g_memError = 0;
+}
+
+int32_t __stdcall GetHandleSize(Handle handle) {
+    Block* block = Find(handle, "get handle size");
+    g_memError = block ? 0 : -109;
+    return block ? static_cast<int32_t>(block->size) : 0;
+}
+
+void __stdcall BeforeLock(Handle handle) { Find(handle, "move before lock"); }
+
+void __stdcall LockHandle(Handle handle) {
+    if (Block* block = Find(handle, "lock")) ++block->locks;
+}
+
+void __stdcall UnlockHandle(Handle handle) {
+    Block* block = Find(handle, "unlock");
+    if (!block) return;
+    if (block->locks == 0)
+        Problem("unlock of a handle that is not locked");
+    else
+        --block->locks;
+}
+
+int16_t __stdcall MemError() { return g_memError; }
+
+void __stdcall HostOnly() { Problem("the plug-in called a host-only callback"); }
+
+typedef void(__cdecl* EntryProc)(Record*);
+
+void FillRecord(Record* record, HMODULE module) {
+    std::memset(record, 0, sizeof *record);
+    record->instance = module;
+    void* hostOnly = reinterpret_cast<void*>(&HostOnly);
+    for (void*& slot : record->slots) slot = hostOnly;
+    record->slots[(36 - 32) / 4] = reinterpret_cast<void*>(&SetHandleSize);
+    record->slots[(40 - 32) / 4] = reinterpret_cast<void*>(&GetHandleSize);
+    record->slots[(48 - 32) / 4] = reinterpret_cast<void*>(&BeforeLock);
+    record->slots[(52 - 32) / 4] = reinterpret_cast<void*>(&LockHandle);
+    record->slots[(56 - 32) / 4] = reinterpret_cast<void*>(&UnlockHandle);
+    record->slots[(68 - 32) / 4] = reinterpret_cast<void*>(&MemError);
+}
+
+}  // namespace
+
+const std::string kUnwrittenSentinel("\xFF\x00\x01unwritten\x01\x00\xFF", 15);
+
+std::unique_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        *error = "no such file: " + path;
+        return nullptr;
+    }
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) {
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    FARPROC entry = GetProcAddress(module, "FMExternCallProc");
+    if (!entry) {
+        FreeLibrary(module);
+        *error = path + " does not export FMExternCallProc";
+        return nullptr;
+    }
+    return std::unique_ptr<Plugin>(new Plugin(module, entry));
+}
+
+Plugin::~Plugin() { FreeLibrary(module_); }
+
+bool Plugin::ReadString(UINT id, std::string* text) const {
+    // The string's length first, without copying: LoadStringA with a zero-sized
+    // buffer is not reliable, so look the resource up through the wide call.
+    const wchar_t* raw = nullptr;
+    const int length = LoadStringW(module_, id, reinterpret_cast<LPWSTR>(&raw), 0);
+    if (length <= 0) return false;
+    std::vector<char> buffer(static_cast<size_t>(length) * 2 + 2);
+    const int copied = LoadStringA(module_, id, buffer.data(), static_cast<int>(buffer.size()));
+    text->assign(buffer.data(), copied > 0 ? copied : 0);
+    return true;
+}
+
+std::string Plugin::Name() const {
+    std::string text;
+    ReadString(128, &text);
+    return text;
+}
+
+std::string Plugin::Options() const {
+    std::string text;
+    ReadString(131, &text);
+    return text;
+}
+
+std::vector<std::pair<uint32_t, std::string>> Plugin::Functions() const {
+    std::vector<std::pair<uint32_t, std::string>> names;
+    std::string text;
+    for (UINT id = 144; ReadString(id, &text); ++id) names.emplace_back(id - 144, text);
+    return names;
+}
+
+int Plugin::FindFunction(const std::string& name) const {
+    for (const auto& entry : Functions())
+        if (entry.second == name) return static_cast<int>(entry.first);
+    return -1;
+}
+
+int32_t Plugin::Startup(int16_t hostVersion) {
+    Record record;
+    FillRecord(&record, module_);
+    record.extensionVersion = hostVersion;
+    record.callKind = 0;
+    record.reply = 0x5A5A5A5A;
+    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+    return record.reply;
+}
+
+void Plugin::CallKind(uint8_t kind) {
+    Record record;
+    FillRecord(&record, module_);
+    record.extensionVersion = 50;
+    record.callKind = kind;
+    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+}
+
+CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const CallOptions& options) {
+    CallOutcome outcome;
+    g_problems = &outcome.problems;
+    g_memoryErrorMode = options.memoryError;
+    g_memError = 0;
+    g_resizeCount = 0;
+
+    Handle argumentHandle = NewHandle(argument, false);
+    Handle resultHandle = NewHandle(kUnwrittenSentinel, true);
+    Record record;
+    FillRecord(&record, module_);
+    record.extensionVersion = 50;
+    record.callKind = 3;
+    record.functionIndex = index;
+    record.argument = argumentHandle;
+    record.reply = static_cast<int32_t>(reinterpret_cast<intptr_t>(resultHandle));
+    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+
+    Block* argumentBlock = g_blocks[argumentHandle];
+    Block* resultBlock = g_blocks[resultHandle];
+    if (argumentBlock->locks != 0)
+        Problem("argument handle left locked " + std::to_string(argumentBlock->locks) + " time(s)");
+    if (resultBlock->locks != 0)
+        Problem("result handle left locked " + std::to_string(resultBlock->locks) + " time(s)");
+    if (std::string(argumentBlock->data, argumentBlock->size) != argument)
+        Problem("the argument text was changed");
+    if (!GuardIntact(argumentBlock) || !GuardIntact(resultBlock))
+        Problem("bytes written past the end of a handle");
+    outcome.result.assign(resultBlock->data, resultBlock->size);
+    outcome.resizeCount = g_resizeCount;
+    outcome.written = outcome.result != kUnwrittenSentinel;
+    DisposeHandle(argumentHandle);
+    DisposeHandle(resultHandle);
+    g_problems = nullptr;
+    g_memoryErrorMode = false;
+    return outcome;
+}
+
+}  // namespace host

@@ -1,0 +1,76 @@
+// What the Wine tests share: the plug-ins loaded as the host loads them, calls by
+// name, scratch folders, and a watcher that answers windows as a person would.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host_sim.h"
+
+namespace kqtest {
+
+// Folder of the running test program; the plug-ins are built beside it.
+std::string ProgramFolder();
+
+// Loads KQ_File.fmx, KQ_Calendar.fmx or KQ_URL.fmx from the program folder and
+// makes the start-up call; fails the test when that is not possible.
+std::unique_ptr<host::Plugin> LoadPlugin(const std::string& fileName, bool startup = true);
+
+// Calls a function by its name (or "#N"), expects no handle problems, and returns
+// the outcome.
+host::CallOutcome CallByName(host::Plugin& plugin, const std::string& name,
+                             const std::string& argument,
+                             const host::CallOptions& options = host::CallOptions());
+
+// A fresh, empty folder for one test under the current folder (the scratch drive):
+// <current folder>\<test suite>.<test name>. Returned without a trailing backslash.
+std::string FreshFolder();
+
+// File helpers for checking what the functions did.
+std::string ReadFileBytes(const std::string& path);
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Text of a window of another thread without waiting on that thread.
+std::string WindowTitle(HWND window);
+// Text of a dialog's control (SendMessageTimeout, so a busy owner cannot hang us).
+std::string ControlText(HWND dialog, int id);
+// Presses a dialog's button the way a click does.
+void PressButton(HWND dialog, int id);
+
+// Waits on its own thread for a visible top-level window of `threadId` (default: the
+// thread that creates the watcher) of class `className` ("#32770" for dialogs and
+// message boxes) whose title contains `title`, then runs `action` on it once.
+// Polls every 50 ms; gives up after `timeoutMs`. Wait() joins and says whether the
+// window came.
+class WindowWatcher {
+public:
+    WindowWatcher(std::string title, std::function<void(HWND)> action, DWORD timeoutMs = 15000,
+                  std::string className = "#32770", DWORD threadId = 0);
+    ~WindowWatcher();
+    bool Wait();
+    std::string seenTitle() const { return seenTitle_; }
+
+private:
+    void Run();
+    std::string title_;
+    std::string className_;
+    std::function<void(HWND)> action_;
+    DWORD timeoutMs_;
+    DWORD threadId_;
+    std::atomic<bool> found_{false};
+    std::string seenTitle_;
+    std::thread thread_;
+};
+
+// Convenience: expects a message box with `caption` and `text`, presses OK.
+struct MessageBoxSeen {
+    std::string caption;
+    std::string text;
+};
+
+}  // namespace kqtest

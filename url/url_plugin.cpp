@@ -1,0 +1,22 @@
+// KQ_URL: the dispatch table. The index is the name's string id minus 144; the
+// form post (5) has no name and is reached by its index alone.
+#include "plugin.h"
+
+namespace {
+
+using fmx::FunctionEntry;
+
+const FunctionEntry kFunctions[] = {
+    {0, fmx::VersionFunction},  // KQURL-Version
+    // 2: reserved (string 146), never routed to a function
+};
+
+}  // namespace
+
+const fmx::PluginDescriptor fmx::kPlugin = {
+    kFunctions,
+    sizeof kFunctions / sizeof kFunctions[0],
+    &charset::kUrlHostToAnsi,
+    "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Verovod Edizor\\2.0v1",
+    nullptr,
+};
