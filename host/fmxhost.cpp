@@ -29,6 +29,7 @@ const char kUsage[] =
     "                     the host holds its text. A character that Mac Roman cannot\n"
     "                     hold is a usage error. Missing: an empty argument.\n"
     "  --arg-hex HEX      pass these argument bytes exactly (in place of ARGUMENT)\n"
+    "  --arg-file PATH    pass the bytes of this file exactly (in place of ARGUMENT)\n"
     "  --raw              print the result's bytes unconverted (default: Mac Roman\n"
     "                     converted to UTF-8, nothing added)\n"
     "  --memory-error     report a memory error after the plug-in resizes the result\n"
@@ -66,6 +67,18 @@ bool FromHex(const std::string& hex, std::string* bytes) {
     return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[1 << 16];
+    size_t n = 0;
+    bytes->clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
 void WriteOut(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
@@ -81,9 +94,9 @@ int main() {
     for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(wargv[i]));
     LocalFree(wargv);
 
-    bool list = false, raw = false, memoryError = false, haveHex = false;
+    bool list = false, raw = false, memoryError = false, haveHex = false, haveFile = false;
     int hostVersion = 50;
-    std::string hex;
+    std::string hex, argumentFile;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -96,12 +109,15 @@ int main() {
             raw = true;
         } else if (a == "--memory-error") {
             memoryError = true;
-        } else if (a == "--arg-hex" || a == "--host-version") {
+        } else if (a == "--arg-hex" || a == "--arg-file" || a == "--host-version") {
             if (i + 1 >= args.size()) return Usage(a + " needs a value");
             const std::string value = args[++i];
             if (a == "--arg-hex") {
                 haveHex = true;
                 hex = value;
+            } else if (a == "--arg-file") {
+                haveFile = true;
+                argumentFile = value;
             } else {
                 char* end = nullptr;
                 const long v = std::strtol(value.c_str(), &end, 10);
@@ -118,11 +134,14 @@ int main() {
     if (positional.empty()) return Usage("no plug-in given");
     if (list ? positional.size() != 1 : (positional.size() < 2 || positional.size() > 3))
         return Usage(list ? "--list takes only the plug-in" : "give a plug-in, a function and at most one argument");
-    if (haveHex && positional.size() == 3) return Usage("give either ARGUMENT or --arg-hex, not both");
+    if ((haveHex ? 1 : 0) + (haveFile ? 1 : 0) + (positional.size() == 3 ? 1 : 0) > 1)
+        return Usage("give only one of ARGUMENT, --arg-hex and --arg-file");
 
     std::string argument;
     if (haveHex) {
         if (!FromHex(hex, &argument)) return Usage("--arg-hex needs pairs of hex digits");
+    } else if (haveFile) {
+        if (!ReadWholeFile(argumentFile, &argument)) return Usage("cannot read --arg-file " + argumentFile);
     } else if (positional.size() == 3) {
         std::string bad;
         if (!macroman::FromUtf8(positional[2], &argument, &bad)) return Usage("ARGUMENT: " + bad);
