@@ -67,10 +67,4 @@ private:
     std::thread thread_;
 };
 
-// Convenience: expects a message box with `caption` and `text`, presses OK.
-struct MessageBoxSeen {
-    std::string caption;
-    std::string text;
-};
-
 }  // namespace kqtest
