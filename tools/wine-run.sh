@@ -3,7 +3,7 @@
 # the program by its D: path, the current folder at S:\work. Used by ctest.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-exe="$1"; shift
+exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; shift
 env_file="$(cd "$(dirname "$exe")/../.." && pwd)/wine/env"
 [ -f "$env_file" ] || env_file="${KQ_WINE_ENV:-}"
 # shellcheck disable=SC1090
