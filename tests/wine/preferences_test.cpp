@@ -44,6 +44,16 @@ void SetValue(const char* key, const std::string* bytes) {  // null: delete the 
     RegCloseKey(handle);
 }
 
+// Every test leaves both keys gone, so that the next start anywhere creates them
+// afresh and shows no box.
+class Preferences : public ::testing::Test {
+protected:
+    void TearDown() override {
+        DeleteKey(kSharedKey);
+        DeleteKey(kUrlKey);
+    }
+};
+
 struct BoxSeen {
     std::string caption;
     std::string text;
@@ -63,7 +73,7 @@ std::vector<BoxSeen> StartWatching(const std::string& file, DWORD waitMs, int32_
     return seen;
 }
 
-TEST(Preferences, FirstStartCreatesTheKeyWithTheDefaultAndShowsNoBox) {
+TEST_F(Preferences, FirstStartCreatesTheKeyWithTheDefaultAndShowsNoBox) {
     DeleteKey(kSharedKey);
     int32_t reply = 0;
     auto boxes = StartWatching("KQ_File.fmx", 1500, &reply);
@@ -76,7 +86,7 @@ TEST(Preferences, FirstStartCreatesTheKeyWithTheDefaultAndShowsNoBox) {
     EXPECT_EQ("REG_SZ", keyClass);
 }
 
-TEST(Preferences, CalendarFindsTheKeyTheFilePluginMade) {
+TEST_F(Preferences, CalendarFindsTheKeyTheFilePluginMade) {
     DeleteKey(kSharedKey);
     int32_t reply = 0;
     EXPECT_TRUE(StartWatching("KQ_File.fmx", 1500, &reply).empty());
@@ -84,7 +94,7 @@ TEST(Preferences, CalendarFindsTheKeyTheFilePluginMade) {
     EXPECT_EQ(4, reply);
 }
 
-TEST(Preferences, UrlPluginKeepsAKeyOfItsOwn) {
+TEST_F(Preferences, UrlPluginKeepsAKeyOfItsOwn) {
     DeleteKey(kUrlKey);
     int32_t reply = 0;
     EXPECT_TRUE(StartWatching("KQ_URL.fmx", 1500, &reply).empty());
@@ -99,7 +109,13 @@ struct BoxCase {
     const char* caption;
 };
 
-class ErrorBoxes : public ::testing::TestWithParam<BoxCase> {};
+class ErrorBoxes : public ::testing::TestWithParam<BoxCase> {
+protected:
+    void TearDown() override {
+        DeleteKey(kSharedKey);
+        DeleteKey(kUrlKey);
+    }
+};
 
 TEST_P(ErrorBoxes, MissingValueShowsError2UnderThePluginsCaption) {
     const BoxCase& c = GetParam();
@@ -136,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Plugins, ErrorBoxes,
                              return name.substr(3, name.find('.') - 3);
                          });
 
-TEST(Preferences, AStoredLengthByteLargerThanItsTextIsReadWithoutABox) {
+TEST_F(Preferences, AStoredLengthByteLargerThanItsTextIsReadWithoutABox) {
     // Length byte 200, five text bytes: read as it is, no box, start-up replies 4.
     const std::string odd("\xC8" "abcde", 6);
     SetValue(kSharedKey, &odd);
@@ -145,7 +161,7 @@ TEST(Preferences, AStoredLengthByteLargerThanItsTextIsReadWithoutABox) {
     EXPECT_EQ(4, reply);
 }
 
-TEST(Preferences, RejectedVersionLeavesTheKeyUntouched) {
+TEST_F(Preferences, RejectedVersionLeavesTheKeyUntouched) {
     DeleteKey(kSharedKey);
     auto plugin = kqtest::LoadPlugin("KQ_File.fmx", false);
     ASSERT_TRUE(plugin);

@@ -1,0 +1,160 @@
+// fmxhost's command line is a contract that scripts and documentation rely on.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugin_test.h"
+
+namespace {
+
+struct HostRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+    std::string LastErrLine() const {
+        std::string text = err;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text.substr(text.find_last_of('\n') + 1);
+    }
+};
+
+std::string Drain(HANDLE pipe) {
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+// Runs fmxhost.exe with a command line tail given as UTF-16, capturing both streams.
+HostRun RunFmxhost(const std::wstring& arguments) {
+    HostRun run;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string folder = kqtest::ProgramFolder();
+    std::wstring command = L"\"" + std::wstring(folder.begin(), folder.end()) + L"\\fmxhost.exe\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    EXPECT_TRUE(started);
+    if (started) {
+        // Small outputs: read stdout fully, then stderr.
+        run.out = Drain(outRead);
+        run.err = Drain(errRead);
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+std::wstring Plugin(const char* name) {
+    std::string path = kqtest::ProgramFolder() + "\\" + name;
+    return L"\"" + std::wstring(path.begin(), path.end()) + L"\"";
+}
+
+// A start-up that meets a damaged preferences value shows a box and waits for a
+// person; start every case from a clean profile.
+class Fmxhost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* key : {"Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
+                                "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Verovod Edizor\\2.0v1"})
+        {
+            RegDeleteTreeA(HKEY_CURRENT_USER, key);
+            RegDeleteKeyA(HKEY_CURRENT_USER, key);
+        }
+    }
+};
+
+TEST_F(Fmxhost, ListsNameOptionsThenIndexTabName) {
+    HostRun run = RunFmxhost(Plugin("KQ_URL.fmx") + L" --list");
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_EQ("KQ URL\nKQ131YYYYnY\n0\tKQURL-Version\n1\tKQURL-Get\n2\tKQURL-Reserved\n"
+              "3\tKQURL-Read_File\n4\tKQURL-ReadUrl\n",
+              run.out);
+    HostRun file = RunFmxhost(Plugin("KQ_File.fmx") + L" --list");
+    EXPECT_NE(std::string::npos, file.out.find("\n20\tKQFile-File_Create2\n"));
+}
+
+TEST_F(Fmxhost, CallsByNameAndByIndexPrintingTheResultAlone) {
+    for (const wchar_t* function : {L" KQFile-Version", L" #0", L" KQFile-Version \"a|b\""}) {
+        HostRun run = RunFmxhost(Plugin("KQ_File.fmx") + function);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ("KQ-File Plugin 3.1", run.out);
+        EXPECT_EQ("result: 18 bytes", run.LastErrLine());
+    }
+}
+
+TEST_F(Fmxhost, ToldApartAnUntouchedResultAndAFailedResize) {
+    HostRun gap = RunFmxhost(Plugin("KQ_File.fmx") + L" #1 x");
+    EXPECT_EQ(0u, gap.exitCode);
+    EXPECT_EQ("", gap.out);
+    EXPECT_EQ("result: not written", gap.LastErrLine());
+
+    HostRun failed = RunFmxhost(Plugin("KQ_Calendar.fmx") + L" --memory-error KQCalendar-Version");
+    EXPECT_EQ(0u, failed.exitCode);
+    EXPECT_EQ("", failed.out);
+    EXPECT_EQ("result: not written", failed.LastErrLine());
+}
+
+TEST_F(Fmxhost, RejectedStartupVersionStillCalls) {
+    HostRun run = RunFmxhost(Plugin("KQ_URL.fmx") + L" --host-version 3 KQURL-Version");
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_EQ("KQ-URL Plugin 2.0", run.out);
+}
+
+TEST_F(Fmxhost, FailsClearlyOnBadInput) {
+    struct Case {
+        std::wstring arguments;
+        DWORD exitCode;
+        const char* message;
+    } cases[] = {
+        {Plugin("KQ_File.fmx") + L" KQFile-No_Such", 1, "has no function named KQFile-No_Such"},
+        {L"S:\\work\\missing.fmx KQFile-Version", 1, "no such file"},
+        {L"C:\\windows\\system32\\version.dll --list", 1, "does not export FMExternCallProc"},
+        {Plugin("KQ_File.fmx") + L" --bogus KQFile-Version", 2, "unknown option --bogus"},
+        {Plugin("KQ_File.fmx") + L" --arg-hex 4G KQFile-Version", 2, "--arg-hex"},
+        {Plugin("KQ_File.fmx") + L" KQFile-Version \x0416", 2, "has no Mac Roman form"},
+        {Plugin("KQ_File.fmx") + L" --host-version", 2, "--host-version needs a value"},
+        {L"", 2, "no plug-in given"},
+    };
+    for (const Case& c : cases) {
+        HostRun run = RunFmxhost(c.arguments);
+        EXPECT_EQ(c.exitCode, run.exitCode) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+        EXPECT_EQ("", run.out);
+    }
+    std::string notADll = kqtest::FreshFolder() + "\\text.fmx";
+    ASSERT_TRUE(kqtest::WriteFileBytes(notADll, "not a library"));
+    HostRun run = RunFmxhost(std::wstring(notADll.begin(), notADll.end()) + L" --list");
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("cannot load")) << run.err;
+}
+
+TEST_F(Fmxhost, HelpDescribesTheContract) {
+    HostRun run = RunFmxhost(L"--help");
+    EXPECT_EQ(0u, run.exitCode);
+    for (const char* word : {"--list", "#N", "--arg-hex", "--arg-file", "--raw", "--memory-error",
+                             "--host-version", "result: N bytes", "result: not written", "Mac Roman"})
+        EXPECT_NE(std::string::npos, run.out.find(word)) << word;
+}
+
+}  // namespace
