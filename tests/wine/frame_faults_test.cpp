@@ -1,0 +1,71 @@
+// What the frame does with handlers that fail, and what the host simulator reports
+// about handlers that mishandle the host's handles.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "plugin_test.h"
+
+namespace {
+
+std::unique_ptr<host::Plugin> LoadFaulty() {
+    std::string error;
+    auto plugin = host::Plugin::Load(kqtest::ProgramFolder() + "\\faulty_plugin.fmx", &error);
+    EXPECT_TRUE(plugin) << error;
+    return plugin;
+}
+
+TEST(FrameFaults, AnExceptionEndsTheCallNormally) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    host::CallOutcome outcome = plugin->Call(1, "x");
+    EXPECT_EQ("before", outcome.result);  // what the handler wrote before it failed
+    EXPECT_TRUE(outcome.problems.empty());  // the lock was released on the way out
+    // The plug-in is still usable afterwards.
+    EXPECT_EQ("b", plugin->Call(5, "a|b").result);
+}
+
+TEST(FrameFaults, AFailedAllocationNeverReachesTheHost) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    host::CallOutcome outcome = plugin->Call(2, "x");
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_EQ("ok", plugin->Call(5, "|ok").result);
+}
+
+TEST(FrameFaults, HostReportsUnbalancedLocks) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    host::CallOutcome locked = plugin->Call(3, "x");
+    ASSERT_EQ(1u, locked.problems.size());
+    EXPECT_NE(std::string::npos, locked.problems[0].find("left locked 1 time")) << locked.problems[0];
+    host::CallOutcome unlocked = plugin->Call(4, "x");
+    ASSERT_EQ(1u, unlocked.problems.size());
+    EXPECT_NE(std::string::npos, unlocked.problems[0].find("not locked")) << unlocked.problems[0];
+    // A well-behaved call reports nothing.
+    EXPECT_TRUE(plugin->Call(5, "a|b").problems.empty());
+}
+
+TEST(FrameFaults, ParameterReadingLocksAndUnlocksInPairs) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    // Index 5 reads parameter 2 (its own lock plus the reader's) and converts the
+    // result for the host: LF dropped, cut at a zero byte, ANSI back to Mac Roman.
+    struct {
+        std::string argument;
+        std::string result;
+    } rows[] = {
+        {"a|x\r\ny", "x\ry"},
+        {std::string("a|x\0y", 5), "x"},
+        {"a|\x8A\x88", "\x8A\x88"},  // Mac Roman in, the same bytes back out
+        {"a", ""},
+    };
+    for (const auto& r : rows) {
+        host::CallOutcome outcome = plugin->Call(5, r.argument);
+        EXPECT_EQ(r.result, outcome.result);
+        EXPECT_TRUE(outcome.problems.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// A plug-in built on the shared frame whose functions misbehave on purpose, so that
+// the tests can show what the frame and the host simulator do about it.
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "host_io.h"
+#include "plugin.h"
+
+namespace {
+
+using fmx::Handle;
+
+void Throws(Handle argument, Handle result) {
+    fmx::ArgumentLock lock(argument);
+    fmx::WriteResult(result, "before");
+    throw std::runtime_error("a handler failed");
+}
+
+void ExhaustsMemory(Handle argument, Handle) {
+    fmx::ArgumentLock lock(argument);
+    // Reserved, never touched: the address space runs out, not the machine's memory.
+    std::vector<std::unique_ptr<char[]>> hoard;
+    for (;;) hoard.emplace_back(new char[static_cast<size_t>(256) << 20]);  // until bad_alloc
+}
+
+void LeavesLocked(Handle argument, Handle) { fmx::CurrentRecord()->lockHandle(argument); }
+
+void UnlocksTwice(Handle argument, Handle) {
+    fmx::ArgumentLock lock(argument);
+    fmx::CurrentRecord()->unlockHandle(argument);
+}
+
+void EchoesParameterTwo(Handle argument, Handle result) {
+    fmx::ArgumentLock lock(argument);
+    fmx::WriteResult(result, fmx::ToHost(fmx::Parameter(argument, 2)));
+}
+
+const fmx::FunctionEntry kFunctions[] = {
+    {0, fmx::VersionFunction}, {1, Throws},       {2, ExhaustsMemory},
+    {3, LeavesLocked},         {4, UnlocksTwice}, {5, EchoesParameterTwo},
+};
+
+}  // namespace
+
+const fmx::PluginDescriptor fmx::kPlugin = {
+    kFunctions, sizeof kFunctions / sizeof kFunctions[0], &charset::kFileHostToAnsi,
+    "Software\\KQ tests\\faulty plugin", nullptr,
+};
