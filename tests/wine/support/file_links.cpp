@@ -46,10 +46,14 @@ bool StartUnix(const std::string& program, const std::vector<std::string>& argum
     return true;
 }
 
-// Waits up to 10 s for a path to appear (or to go).
+// Waits up to 10 s for a name to appear in its folder (or to go). Find-first, as
+// Wine gives no attributes for a link to a device.
 bool WaitForPath(const std::string& path, bool present) {
     for (int i = 0; i < 200; ++i) {
-        if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(path.c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        if ((find != INVALID_HANDLE_VALUE) == present) return true;
         Sleep(50);
     }
     return false;
