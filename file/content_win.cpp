@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,29 +87,32 @@ ScopedHandle AppendOpen(const std::string& path, DWORD* error) {
     return file;
 }
 
+// A file's bytes, with room for a terminating zero (ToHostText needs it). Not
+// zero-filled first: the read fills what is used.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
 // Reads the whole file into *content. Returns 0 or the Win32 error; a file too
 // large to hold gives ERROR_FILE_TOO_LARGE or ERROR_NOT_ENOUGH_MEMORY.
-DWORD ReadWhole(HANDLE file, std::string* content) {
+DWORD ReadWhole(HANDLE file, FileBytes* content) {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) return FailureCode();
     if (static_cast<ULONGLONG>(size.QuadPart) > kMaxInMemory) return ERROR_FILE_TOO_LARGE;
     const size_t n = static_cast<size_t>(size.QuadPart);
-    try {
-        content->resize(n);
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::length_error&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    content->data.reset(new (std::nothrow) char[n + 1]);
+    if (!content->data) return ERROR_NOT_ENOUGH_MEMORY;
     size_t done = 0;
     while (done < n) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, kChunk));
         DWORD got = 0;
-        if (!ReadFile(file, &(*content)[done], want, &got, nullptr)) return FailureCode();
+        if (!ReadFile(file, content->data.get() + done, want, &got, nullptr)) return FailureCode();
         if (got == 0) break;  // the file shrank since its size was taken
         done += got;
     }
-    content->resize(done);
+    content->data[done] = '\0';
+    content->size = done;
     return 0;
 }
 
@@ -226,7 +229,7 @@ const LeadBytes* SystemLeadBytes(LeadBytes* table) {
 // removed. Returns 0 or the Win32 error.
 DWORD ReplaceInFile(const std::string& path, const std::string& find, const std::string& replacement,
                     size_t* count) {
-    std::string content;
+    FileBytes content;
     {
         DWORD error = 0;
         ScopedHandle source = ReadOpen(path, &error);
@@ -244,7 +247,7 @@ DWORD ReplaceInFile(const std::string& path, const std::string& find, const std:
     if (DWORD error = CreateTemporary(path, &temporary)) return error;
     FileSink sink(temporary.file.get());
     LeadBytes leadTable;
-    *count = ReplaceAll(content.data(), content.size(), find, replacement, SystemLeadBytes(&leadTable), sink);
+    *count = ReplaceAll(content.data.get(), content.size, find, replacement, SystemLeadBytes(&leadTable), sink);
     if (DWORD error = sink.Flush()) return error;
     if (!FlushFileBuffers(temporary.file.get())) return FailureCode();
     if (DWORD error = temporary.file.Close()) return error;
@@ -259,7 +262,7 @@ DWORD ReplaceInFile(const std::string& path, const std::string& find, const std:
 void FileRead(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
-    std::string text;
+    FileBytes text;
     DWORD error = 0;
     {
         ScopedHandle file = ReadOpen(path, &error);
@@ -272,8 +275,8 @@ void FileRead(fmx::Handle argument, fmx::Handle result) {
         fmx::WriteResult(result, "<<ERROR : 2>>");
         return;
     }
-    text = fmx::ToHost(std::move(text));
-    if (!text.empty()) fmx::WriteResult(result, text);
+    const int32_t length = fmx::ToHostText(text.data.get(), static_cast<int32_t>(text.size));
+    if (length > 0) fmx::WriteResultText(result, text.data.get(), static_cast<uint32_t>(length));
 }
 
 void FileCreate(fmx::Handle argument, fmx::Handle result) {
