@@ -247,6 +247,25 @@ TEST_F(FolderLinks, ALinkInsideTheTreeIsNeverEntered) {
     }
 }
 
+// A link to the root of the scratch drive: entering it would cost the canaries.
+TEST_F(FolderLinks, ALinkToTheDriveRootIsNeverEntered) {
+    ASSERT_TRUE(CreateDirectoryA(Path("tree").c_str(), nullptr));
+    if (!Link("S:\\", Path("tree\\root")) || !Link("S:\\", Path("rootlink")))
+        GTEST_SKIP() << "no folder links on this platform";
+    const std::set<std::string> rootBefore = Listing("S:");
+    const std::string inTree = Call("Folder_Delete", Path("tree"));
+    const std::string asParameter = Call("Folder_Delete", Path("rootlink"));
+    EXPECT_EQ(rootBefore, Listing("S:"));
+    EXPECT_EQ("canary 1: a delete reached the drive root\n", ReadFileBytes("S:\\canary-1.txt"));
+    if (kqtest::OnWine()) {  // the links stay (see above), and nothing else goes
+        EXPECT_EQ("<<ERROR : 145>>", inTree);
+        EXPECT_EQ("<<ERROR : 4390>>", asParameter);
+    } else {
+        EXPECT_EQ("<<OK>>", inTree);
+        EXPECT_EQ("<<OK>>", asParameter);
+    }
+}
+
 TEST_F(FolderLinks, ALinkToAnEmptyFolderKeepsItsTarget) {
     ASSERT_TRUE(CreateDirectoryA(Path("empty").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(Path("tree").c_str(), nullptr));
