@@ -7,11 +7,12 @@ fmxhost() {
     local plugin="$1"; shift
     wine 'D:\fmxhost.exe' "D:\\$plugin" "$@"
 }
+export -f fmxhost  # measure runs its command through bash, so functions work too
 
 measure() {
     local best="" peak=0 s m
     for _ in 1 2 3; do
-        /usr/bin/time -o "$BENCH_TMP/time" -f '%e %M' "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
+        /usr/bin/time -o "$BENCH_TMP/time" -f '%e %M' bash -c '"$@"' bash "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
         read -r s m < "$BENCH_TMP/time"
         if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
         [ "$m" -gt "$peak" ] && peak=$m

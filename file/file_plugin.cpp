@@ -1,4 +1,6 @@
 // KQ_File: the dispatch table. The index is the name's string id minus 144.
+#include "content.h"
+#include "existence.h"
 #include "plugin.h"
 
 namespace {
@@ -8,6 +10,16 @@ using fmx::FunctionEntry;
 const FunctionEntry kFunctions[] = {
     {0, fmx::VersionFunction},  // KQFile-Version
     // 1: reserved (string 145), never routed to a function
+    {3, kqfile::FileCreate},     // KQFile-File_Create
+    {4, kqfile::FileDelete},     // KQFile-File_Delete
+    {5, kqfile::FileExist},      // KQFile-File_Exist
+    {10, kqfile::FileRead},      // KQFile-File_Read
+    {11, kqfile::FolderCreate},  // KQFile-Folder_Create
+    {12, kqfile::FolderDelete},  // KQFile-Folder_Delete
+    {13, kqfile::FolderExist},   // KQFile-Folder_Exist
+    {17, kqfile::FileAppend},    // KQFile-File_Append
+    {19, kqfile::FileReplace},   // KQFile-File_Replace
+    {20, kqfile::FileCreate2},   // KQFile-File_Create2
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 # A 10 MB argument through ReadParameterRest (KQFile-File_Create) against cp of the
 # same bytes: reading parameters and writing files stays linear in the size.
-head -c $((10 * 1024 * 1024)) /dev/urandom | tr -d '|' > "$BENCH_TMP/content.bin"
+# Bytes 00 to 7F without "|": the host-to-ANSI table leaves them as they are.
+head -c $((10 * 1024 * 1024)) /dev/urandom | tr '\200-\377' '\000-\177' | tr '|' '~' > "$BENCH_TMP/content.bin"
 { printf '%s|' "$(winpath "$BENCH_DIR/created.bin")"; cat "$BENCH_TMP/content.bin"; } > "$BENCH_TMP/arg.bin"
 measure fmxhost KQ_File.fmx KQFile-File_Create --arg-file "$(winpath "$BENCH_TMP/arg.bin")"
 ours=$SECONDS_MEASURED; peak=$PEAK_MB

@@ -1,0 +1,21 @@
+// Links for the file tests: folder links (a junction where the platform makes one,
+// else under Wine a Unix symbolic link, which Wine shows as a reparse point) and
+// Unix links to devices such as /dev/full.
+#pragma once
+#include <string>
+
+namespace kqtest {
+
+bool OnWine();
+
+// Makes `link` (a new name) a link to the existing folder `target`; false when the
+// platform can make none.
+bool MakeFolderLink(const std::string& target, const std::string& link);
+
+// Under Wine: makes the Windows path `link` a Unix symbolic link to `unixTarget`.
+bool MakeUnixLink(const std::string& unixTarget, const std::string& link);
+
+// Removes a link made above, never what it points to.
+bool RemoveLinkOnly(const std::string& link);
+
+}  // namespace kqtest
