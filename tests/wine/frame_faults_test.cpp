@@ -69,3 +69,18 @@ TEST(FrameFaults, ParameterReadingLocksAndUnlocksInPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameParameters, MaximumLengthThroughTheExport) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    const std::string x255(255, 'x');
+    // Index 5 reads parameter 2 with a limit of 255.
+    EXPECT_EQ(x255, plugin->Call(5, "a|" + x255).result);        // exactly 255, ends the text
+    EXPECT_EQ("", plugin->Call(5, "a|" + x255 + "|b").result);   // 255 and more follows
+    EXPECT_EQ("", plugin->Call(5, "a|" + x255 + "x").result);    // 256
+    EXPECT_EQ("", plugin->Call(5, "a||" + x255).result);         // empty parameter 2
+}
+
+}  // namespace
