@@ -10,10 +10,14 @@ fmxhost() {
 export -f fmxhost  # measure runs its command through bash, so functions work too
 
 measure() {
-    local best="" peak=0 s m
+    # Wall time from the shell's microsecond clock (best of 3); peak RSS from time(1).
+    local best="" peak=0 start end s m
     for _ in 1 2 3; do
-        /usr/bin/time -o "$BENCH_TMP/time" -f '%e %M' bash -c '"$@"' bash "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
-        read -r s m < "$BENCH_TMP/time"
+        start=$EPOCHREALTIME
+        /usr/bin/time -o "$BENCH_TMP/time" -f '%M' bash -c '"$@"' bash "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
+        end=$EPOCHREALTIME
+        s=$(awk "BEGIN{printf \"%.4f\", $end - $start}")
+        read -r m < "$BENCH_TMP/time"
         if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
         [ "$m" -gt "$peak" ] && peak=$m
     done
@@ -24,7 +28,7 @@ measure() {
 report() {
     local ratio
     ratio=$(awk "BEGIN{ if ($3 > 0) printf \"%.2f\", $2 / $3; else print \"n/a\" }")
-    printf '%-44s ours %7.2f s   peer %7.2f s   ratio %5s   peak %5s MB\n' "$1" "$2" "$3" "$ratio" "$4"
+    printf '%-44s ours %7.3f s   peer %7.3f s   ratio %6s   peak %5s MB\n' "$1" "$2" "$3" "$ratio" "$4"
 }
 
 winpath() {  # scratch-drive path of a file under $BENCH_DIR
