@@ -1,4 +1,5 @@
 // KQ_Calendar: the dispatch table. The index is the name's string id minus 144.
+#include "calendar_dialogs.h"
 #include "plugin.h"
 #include "popup_point.h"
 
@@ -18,6 +19,9 @@ using fmx::FunctionEntry;
 const FunctionEntry kFunctions[] = {
     {0, fmx::VersionFunction},  // KQCalendar-Version
     // 1: reserved (string 145), never routed to a function
+    {2, calendar::ShowCalendar},   // KQCalendar-ShowCalendar
+    {3, calendar::ShowCalendar2},  // KQCalendar-ShowCalendar2
+    {4, calendar::ShowCalendar3},  // KQCalendar-ShowCalendar3
 };
 
 // ShowCalendar (2) and ShowCalendar2 (3) open at the pointer; ShowCalendar3 (4)
