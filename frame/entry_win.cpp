@@ -42,6 +42,9 @@ HostCallRecord* CurrentRecord() { return g_current; }
 extern "C" __declspec(dllexport) void FMExternCallProc(fmx::HostCallRecord* record) {
     using namespace fmx;
     if (!record) return;
+    // A modal dialog pumps messages, so the host may call in again before this call
+    // returns; the outer call gets its own record back afterwards.
+    HostCallRecord* const outer = g_current;
     g_current = record;
     // A handler's failure ends the call here: an exception must never unwind into
     // the host, whose frames know nothing of C++.
@@ -58,4 +61,5 @@ extern "C" __declspec(dllexport) void FMExternCallProc(fmx::HostCallRecord* reco
         }
     } catch (...) {
     }
+    g_current = outer;
 }
