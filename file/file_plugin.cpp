@@ -1,6 +1,8 @@
 // KQ_File: the dispatch table. The index is the name's string id minus 144.
 #include "plugin.h"
 
+#include "copy_info_launch_split.h"
+
 namespace {
 
 using fmx::FunctionEntry;
@@ -8,6 +10,15 @@ using fmx::FunctionEntry;
 const FunctionEntry kFunctions[] = {
     {0, fmx::VersionFunction},  // KQFile-Version
     // 1: reserved (string 145), never routed to a function
+    {2, kqfile::FileCopy},             // KQFile-File_Copy
+    {6, kqfile::FileInfo},             // KQFile-File_Info
+    {7, kqfile::FileLaunch},           // KQFile-File_Launch
+    {8, kqfile::FileOrFolderMove},     // KQFile-File_Move (one handler with 14)
+    {9, kqfile::FilePath},             // KQFile-File_Path
+    {14, kqfile::FileOrFolderMove},    // KQFile-Folder_Move (one handler with 8)
+    {15, kqfile::FolderPath},          // KQFile-Folder_Path
+    {16, kqfile::ListFilesAndFolders}, // KQFile-List_Files_and_Folders
+    {18, kqfile::FileSplit},           // KQFile-File_Split
 };
 
 }  // namespace
