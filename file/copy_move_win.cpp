@@ -22,12 +22,27 @@ std::vector<char> OneEntryList(const std::string& path) {
     return list;
 }
 
-// The shell copies or moves; anything it does not finish, a refused replacement
-// included, is a failure for the caller.
+// Whether the source names anything: a file, a folder (a drive root included) or
+// a pattern with at least one match.
+bool SourceMatchesSomething(const std::string& source) {
+    if (source.empty()) return false;
+    if (GetFileAttributesA(source.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    WIN32_FIND_DATAA data;
+    const HANDLE find = FindFirstFileA(source.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+}
+
+// The shell copies or moves, with its own questions and messages. Anything it
+// does not finish is a failure for the caller: a refused replacement, and a source
+// that matched nothing (which some shells report as done).
 void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation) {
     fmx::ArgumentLock lock(argument);
-    std::vector<char> from = OneEntryList(fmx::Parameter(argument, 1, kShellPathLimit));
+    const std::string source = fmx::Parameter(argument, 1, kShellPathLimit);
+    std::vector<char> from = OneEntryList(source);
     std::vector<char> to = OneEntryList(fmx::Parameter(argument, 2, kShellPathLimit));
+    const bool sourceFound = SourceMatchesSomething(source);
 
     SHFILEOPSTRUCTA operationRecord = {};
     operationRecord.hwnd = GetActiveWindow();
@@ -36,7 +51,7 @@ void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation
     operationRecord.pTo = to.data();
     operationRecord.fFlags = FOF_SIMPLEPROGRESS;
     const int outcome = SHFileOperationA(&operationRecord);
-    const bool done = outcome == 0 && !operationRecord.fAnyOperationsAborted;
+    const bool done = outcome == 0 && !operationRecord.fAnyOperationsAborted && sourceFound;
     fmx::WriteResult(result, done ? "<<OK>>" : "<<ERROR>>");
 }
 
