@@ -57,6 +57,27 @@ private:
     LPITEMIDLIST list_;
 };
 
+// The file-open dialog moves the process's current folder to where the user
+// went; relative paths of later calls must not change with it.
+class CurrentFolderKeeper {
+public:
+    CurrentFolderKeeper() {
+        const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+        if (needed == 0) return;
+        folder_.resize(needed);
+        const DWORD length = GetCurrentDirectoryA(needed, &folder_[0]);
+        folder_.resize(length < needed ? length : 0);
+    }
+    ~CurrentFolderKeeper() {
+        if (!folder_.empty()) SetCurrentDirectoryA(folder_.c_str());
+    }
+    CurrentFolderKeeper(const CurrentFolderKeeper&) = delete;
+    CurrentFolderKeeper& operator=(const CurrentFolderKeeper&) = delete;
+
+private:
+    std::string folder_;
+};
+
 // Opens the browser on the initial folder (lpData, a path text).
 int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM lpData) {
     if (message == BFFM_INITIALIZED) SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, lpData);
@@ -82,6 +103,7 @@ void FilePath(fmx::Handle argument, fmx::Handle result) {
     dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
 
     std::string picked;
+    CurrentFolderKeeper keeper;
     if (GetOpenFileNameA(&dialog) == 1) picked = pickers::JoinSelection(selection.data(), selection.size());
     fmx::WriteResult(result, fmx::ToHost(std::move(picked)));
 }
