@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "plugin_test.h"
@@ -124,12 +125,12 @@ TEST_F(Split, PartSizeZeroOrNotANumberIsAnError) {
 
 TEST_F(Split, PartNamesPastThePathLimitAreRefusedAndNothingIsWritten) {
     // The folder + "\" + name + ".001" comes to 260 characters, one past the limit.
-    std::string deep = parts;
     const std::string name = "long.bin";
-    while (deep.size() + 1 + name.size() + 4 < 260) {
-        const size_t room = 260 - (deep.size() + 1 + name.size() + 4);
-        deep += "\\" + std::string(std::min<size_t>(room - 1 > 0 ? room - 1 : 1, 60), 'd');
-        if (deep.size() + 1 + name.size() + 4 > 260) deep.resize(260 - (1 + name.size() + 4));
+    const size_t folderLength = 260 - (1 + name.size() + 4);
+    std::string deep = parts;
+    while (deep.size() < folderLength) {
+        const size_t room = folderLength - deep.size();
+        deep += room == 1 ? std::string("d") : "\\" + std::string(std::min<size_t>(room - 1, 60), 'd');
     }
     ASSERT_EQ(260u, deep.size() + 1 + name.size() + 4);
     EXPECT_EQ("Unable to open output file for writing.",
