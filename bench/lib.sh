@@ -10,8 +10,11 @@ fmxhost() {
 
 measure() {
     local best="" peak=0 s m
+    local run=("$@")
+    # /usr/bin/time runs programs only: the fmxhost function is spelled out.
+    [ "$1" = fmxhost ] && run=(wine 'D:\fmxhost.exe' "D:\\$2" "${@:3}")
     for _ in 1 2 3; do
-        /usr/bin/time -o "$BENCH_TMP/time" -f '%e %M' "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
+        /usr/bin/time -o "$BENCH_TMP/time" -f '%e %M' "${run[@]}" >/dev/null 2>"$BENCH_TMP/stderr" || true
         read -r s m < "$BENCH_TMP/time"
         if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
         [ "$m" -gt "$peak" ] && peak=$m
