@@ -190,7 +190,7 @@ TEST_F(SplitterTest, FileThatFitsOnePartIsCopiedWhole) {
     EXPECT_EQ(Bytes(50000), fs.files["E:\\parts\\a.bin"]);
 }
 
-TEST_F(SplitterTest, FailedWholeCopyIsCodeZeroWithoutMessage) {
+TEST_F(SplitterTest, WholeCopyThatCannotBeMadeIsCodeZeroWithoutMessage) {
     fs.files["D:\\data\\a.bin"] = Bytes(10);
     fs.copyFails = true;
     const SplitRun run = Run("D:\\data\\a.bin", 50000, "E:\\parts\\");
