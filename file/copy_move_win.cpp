@@ -1,0 +1,69 @@
+// KQFile-File_Copy, KQFile-File_Move and KQFile-Folder_Move: one shell file
+// operation each, with the shell's own progress, questions and error messages.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "copy_info_launch_split.h"
+#include "host_io.h"
+
+namespace kqfile {
+namespace {
+
+const uint32_t kShellPathLimit = 260;
+
+// The shell takes lists of paths, each ended by a zero byte, the list by another.
+std::vector<char> OneEntryList(const std::string& path) {
+    std::vector<char> list(path.begin(), path.end());
+    list.push_back('\0');
+    list.push_back('\0');
+    return list;
+}
+
+// Whether the source names anything: a file, a folder (a drive root included) or
+// a pattern with at least one match.
+bool SourceMatchesSomething(const std::string& source) {
+    if (source.empty()) return false;
+    if (GetFileAttributesA(source.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    WIN32_FIND_DATAA data;
+    const HANDLE find = FindFirstFileA(source.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+}
+
+// The shell copies or moves, with its own questions and messages. Anything it
+// does not finish is a failure for the caller: a refused replacement, and a source
+// that matched nothing (which some shells report as done).
+void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation) {
+    fmx::ArgumentLock lock(argument);
+    const std::string source = fmx::Parameter(argument, 1, kShellPathLimit);
+    std::vector<char> from = OneEntryList(source);
+    std::vector<char> to = OneEntryList(fmx::Parameter(argument, 2, kShellPathLimit));
+    const bool sourceFound = SourceMatchesSomething(source);
+
+    SHFILEOPSTRUCTA operationRecord = {};
+    operationRecord.hwnd = GetActiveWindow();
+    operationRecord.wFunc = operation;
+    operationRecord.pFrom = from.data();
+    operationRecord.pTo = to.data();
+    operationRecord.fFlags = FOF_SIMPLEPROGRESS;
+    const int outcome = SHFileOperationA(&operationRecord);
+    const bool done = outcome == 0 && !operationRecord.fAnyOperationsAborted && sourceFound;
+    fmx::WriteResult(result, done ? "<<OK>>" : "<<ERROR>>");
+}
+
+}  // namespace
+
+void FileCopy(fmx::Handle argument, fmx::Handle result) {
+    ShellFileOperation(argument, result, FO_COPY);
+}
+
+// File_Move and Folder_Move: the shell moves files and folders alike.
+void FileOrFolderMove(fmx::Handle argument, fmx::Handle result) {
+    ShellFileOperation(argument, result, FO_MOVE);
+}
+
+}  // namespace kqfile

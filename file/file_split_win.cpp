@@ -1,0 +1,136 @@
+// KQFile-File_Split: the splitter over the platform's files, and the handler.
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "copy_info_launch_split.h"
+#include "file_splitter.h"
+#include "host_io.h"
+
+namespace kqfile {
+namespace {
+
+// A file handle, closed on every way out.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+class Input : public split::InputFile {
+public:
+    explicit Input(HANDLE handle) : file_(handle) {}
+    size_t Read(char* buffer, size_t size) override {
+        DWORD read = 0;
+        if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(size), &read, nullptr)) {
+            failed_ = true;
+            return 0;
+        }
+        return read;
+    }
+    bool Failed() const override { return failed_; }
+
+private:
+    FileHandle file_;
+    bool failed_ = false;
+};
+
+class Output : public split::OutputFile {
+public:
+    explicit Output(HANDLE handle) : file_(handle) {}
+    size_t Write(const char* bytes, size_t size) override {
+        DWORD written = 0;
+        if (!WriteFile(file_.get(), bytes, static_cast<DWORD>(size), &written, nullptr)) return 0;
+        return written;
+    }
+
+private:
+    FileHandle file_;
+};
+
+class WindowsSplitPlatform : public split::SplitPlatform {
+public:
+    WindowsSplitPlatform() : splitMessage_(RegisterWindowMessageA("WM_SPLITMSG")) {}
+
+    // As a text-mode open for reading would: others may go on reading and writing.
+    bool CanOpenForReading(const std::string& path) override {
+        return !path.empty() && FileHandle(OpenForReading(path)).valid();
+    }
+    uint64_t FileSize(const std::string& path) override {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+        return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    bool CopyReplacing(const std::string& from, const std::string& to) override {
+        return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    }
+    std::unique_ptr<split::InputFile> OpenInput(const std::string& path) override {
+        const HANDLE handle = OpenForReading(path);
+        if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        return std::unique_ptr<split::InputFile>(new Input(handle));
+    }
+    std::unique_ptr<split::OutputFile> CreateOutput(const std::string& path) override {
+        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        return std::unique_ptr<split::OutputFile>(new Output(handle));
+    }
+    // Only ever a new file, removed by the platform when it is closed: a file of
+    // the same name that was there before is never opened, let alone deleted.
+    split::Probe ProbeWithNewFile(const std::string& file) override {
+        FileHandle probe(CreateFileA(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (probe.valid()) return split::Probe::kCreatedAndRemoved;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? split::Probe::kAlreadyThere
+                                                                         : split::Probe::kCannotCreate;
+    }
+    bool CreateFolder(const std::string& folder) override {
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    void PostSplitMessage(int32_t code) override {
+        PostMessageA(HWND_BROADCAST, splitMessage_, 1, static_cast<LPARAM>(code));
+    }
+
+private:
+    static HANDLE OpenForReading(const std::string& path) {
+        return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    }
+
+    UINT splitMessage_;
+};
+
+}  // namespace
+
+void FileSplit(fmx::Handle argument, fmx::Handle result) {
+    fmx::ArgumentLock lock(argument);
+    const std::string source = fmx::Parameter(argument, 1);
+    const uint32_t partSize = static_cast<uint32_t>(std::atol(fmx::Parameter(argument, 2).c_str()));
+    const std::string destination = fmx::Parameter(argument, 3);
+
+    WindowsSplitPlatform platform;
+    split::FileSplitter splitter(platform);
+    if (!splitter.SetSource(source))
+        MessageBoxA(nullptr, "Error: File does not exist", "An error has occurred", MB_ICONERROR);
+    splitter.SetDestination(destination);
+    splitter.SetPartSize(partSize);
+    const bool done = splitter.Split();
+    fmx::WriteResult(result, done ? "<<OK>>" : split::Message(splitter.errorCode()));
+}
+
+}  // namespace kqfile
