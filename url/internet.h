@@ -37,8 +37,6 @@ private:
 
 // Every WinINet call of a retrieval passes this context value.
 const DWORD_PTR kContext = 1;
-// Every read from the network asks for at most this many bytes.
-const DWORD kTransferSize = 512;
 
 // One session per call: the application name as agent, the preconfigured access.
 HINTERNET OpenSession();

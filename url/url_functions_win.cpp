@@ -2,12 +2,12 @@
 #include <shlwapi.h>
 #include <wininet.h>
 
-#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "base64.h"
+#include "content_text.h"
 #include "error_text.h"
 #include "host_io.h"
 #include "http_exchange.h"
@@ -22,6 +22,9 @@ namespace {
 const uint32_t kMaxParameter = 2000;
 const uint32_t kMaxFilePath = 255;
 const char kOk[] = "<<OK>>";
+// Reads from the network ask for this much at a time; the pieces of 512 bytes that
+// ReadUrl's zero-byte rule counts are cut from the content itself, not from reads.
+const DWORD kReadSize = 1 << 16;
 const char kNotFound[] = "<<ERROR : 2>>";
 
 class FileHandle {
@@ -49,29 +52,32 @@ std::string StoreContent(HINTERNET from, const std::string& output) {
     OutputFile file(output);
     std::string error;
     if (!file.Create(&error)) return error;
-    char buffer[kTransferSize];
+    std::vector<char> buffer(kReadSize);
     for (;;) {
         DWORD read = 0;
-        if (!InternetReadFile(from, buffer, kTransferSize, &read)) return LastInternetError();
+        if (!InternetReadFile(from, buffer.data(), kReadSize, &read)) return LastInternetError();
         if (read == 0) break;
-        if (!file.Write(buffer, read, &error)) return error;
+        if (!file.Write(buffer.data(), read, &error)) return error;
     }
     if (!file.Close(&error)) return error;
     return kOk;
 }
 
-// Appends the content to *content, each piece only up to its first zero byte.
+// The content as text: each 512-byte piece only up to its first zero byte.
 bool ReadContent(HINTERNET from, std::string* content, std::string* error) {
-    char buffer[kTransferSize];
+    std::vector<char> buffer(kReadSize);
+    ContentText text;
     for (;;) {
         DWORD read = 0;
-        if (!InternetReadFile(from, buffer, kTransferSize, &read)) {
+        if (!InternetReadFile(from, buffer.data(), kReadSize, &read)) {
             *error = LastInternetError();
             return false;
         }
-        if (read == 0) return true;
-        content->append(buffer, std::find(buffer, buffer + read, '\0'));
+        if (read == 0) break;
+        text.Append(buffer.data(), read);
     }
+    content->swap(text.text());
+    return true;
 }
 
 bool IsFileAddress(const std::string& address) {
