@@ -2,7 +2,7 @@
 #include <shlwapi.h>
 #include <wininet.h>
 
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -192,7 +192,7 @@ std::string ReadLocalFile(const std::string& path) {
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory for it in this process
         return kNotFound;
     }
     size_t done = 0;

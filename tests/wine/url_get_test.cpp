@@ -63,7 +63,10 @@ TEST_F(UrlFunctions, GetStoresTheContentByteForByte) {
     ASSERT_TRUE(kqtest::WriteFileBytes(output, std::string(10000, 'o')));  // replaced, not appended to
     EXPECT_EQ("<<OK>>", Call("KQURL-Get", server.Url("/doc/page.bin?x=1") + "|" + output));
     EXPECT_TRUE(kqtest::ReadFileBytes(output) == content);
-    EXPECT_EQ(0u, server.OnlyRequest().find("GET /doc/page.bin?x=1 HTTP/1."));
+    const std::string request = server.OnlyRequest();
+    EXPECT_EQ(0u, request.find("GET /doc/page.bin?x=1 HTTP/1.")) << request;
+    // The session's agent is the plug-in's module name.
+    EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: KQ_URL\r\n")) << request;
 }
 
 TEST_F(UrlFunctions, GetWithOnlyUserOrPasswordIsAPlainDownload) {

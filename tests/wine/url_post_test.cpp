@@ -126,7 +126,7 @@ TEST_F(FormPost, OutputFileInAMissingFolderGivesItsDescription) {
 }
 
 // A failed exchange shows the box, keeps the output file as it was, and says so.
-TEST_F(FormPost, FailedExchangeShowsRetrieveFailedAndKeepsTheFile) {
+TEST_F(FormPost, UnreachableServerShowsTheBoxAndKeepsTheFile) {
     const std::string output = folder_ + "\\keep.txt";
     ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
     const std::string unused = std::to_string(kqtest::UnusedPort());
@@ -160,7 +160,7 @@ TEST_F(FormPost, FailedExchangeShowsRetrieveFailedAndKeepsTheFile) {
 
 // A server that stops answering ends the wait after the socket time-out (made
 // short here through the test-only variable); what arrived counts.
-TEST_F(FormPost, SilentServerEndsAtTheTimeOut) {
+TEST_F(FormPost, SilentServerIsGivenUpAfterTheSocketWait) {
     SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", "400");
     const struct {
         const char* name;
