@@ -16,7 +16,7 @@ failed=0
 count() {  # adds the totals of a ctest log
     local log="$1" p f
     p=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' "$log" || true)
-    f=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +(\*\*\*[A-Za-z]|Not Run)' "$log" || true)
+    f=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*[A-Za-z]|[ .]Not Run)' "$log" || true)
     passed=$((passed + p)); failed=$((failed + f))
 }
 
@@ -55,7 +55,7 @@ if [ -d "$cross/bin" ]; then
     trap kq_wine_down EXIT
     kq_wine_up
     (cd "$cross" && ctest --output-on-failure -L wine ${KQ_CTEST_ARGS:-}) >"$KQ_BUILD/wine-tests.log" 2>&1
-    grep -E 'Test +#.* +(\*\*\*[A-Za-z]|Not Run)|tests passed|tests failed' "$KQ_BUILD/wine-tests.log" | tail -n 60 || true
+    grep -E 'Test +#.*(\*\*\*[A-Za-z]|[ .]Not Run)|tests passed|tests failed' "$KQ_BUILD/wine-tests.log" | tail -n 60 || true
     count "$KQ_BUILD/wine-tests.log"
     if kq_canaries_intact; then
         passed=$((passed + 1))

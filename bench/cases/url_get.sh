@@ -20,9 +20,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 url_base="http://127.0.0.1:$url_port"
-# measure runs a program, not a shell function: the host simulator is called directly.
 
-measure wine 'D:\fmxhost.exe' 'D:\KQ_URL.fmx' KQURL-Get "$url_base/50mb.bin|$(winpath "$BENCH_DIR/get.bin")"
+measure fmxhost KQ_URL.fmx KQURL-Get "$url_base/50mb.bin|$(winpath "$BENCH_DIR/get.bin")"
 ours=$SECONDS_MEASURED; peak=$PEAK_MB
 if ! cmp -s "$url_root/50mb.bin" "$BENCH_DIR/get.bin"; then
     echo "url_get: KQURL-Get did not store the 50 MB response"
@@ -35,9 +34,9 @@ fmxhost KQ_URL.fmx --raw KQURL-ReadUrl "$url_base/10mb.txt" > "$BENCH_TMP/read10
 if ! cmp -s <(tr -d '\n' < "$url_root/10mb.txt") "$BENCH_TMP/read10.txt"; then
     echo "url_get: KQURL-ReadUrl did not return the 10 MB content"
 else
-    measure wine 'D:\fmxhost.exe' 'D:\KQ_URL.fmx' --raw KQURL-ReadUrl "$url_base/10mb.txt"
+    measure fmxhost KQ_URL.fmx --raw KQURL-ReadUrl "$url_base/10mb.txt"
     read10=$SECONDS_MEASURED
-    measure wine 'D:\fmxhost.exe' 'D:\KQ_URL.fmx' --raw KQURL-ReadUrl "$url_base/50mb.txt"
+    measure fmxhost KQ_URL.fmx --raw KQURL-ReadUrl "$url_base/50mb.txt"
     read50=$SECONDS_MEASURED; peak=$PEAK_MB
     measure curl -s --noproxy '*' "$url_base/50mb.txt"
     report "50 MB KQURL-ReadUrl vs curl to stdout" "$read50" "$SECONDS_MEASURED" "$peak"

@@ -20,48 +20,47 @@ struct HostRun {
     }
 };
 
-std::string Drain(HANDLE pipe) {
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return bytes;
+// The child's output goes to files, not pipes: a process the child starts (Wine's
+// desktop process, say) may inherit the write end of a pipe and keep it open.
+HANDLE OutputFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
 }
 
 // Runs fmxhost.exe with a command line tail given as UTF-16, capturing both streams.
 HostRun RunFmxhost(const std::wstring& arguments) {
     HostRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE outRead, outWrite, errRead, errWrite;
-    CreatePipe(&outRead, &outWrite, &inherit, 0);
-    CreatePipe(&errRead, &errWrite, &inherit, 0);
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    const std::string folder = kqtest::ProgramFolder();
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    const std::string outPath = std::string(temp) + "fmxhost_test.out";
+    const std::string errPath = std::string(temp) + "fmxhost_test.err";
+    HANDLE out = OutputFile(outPath);
+    HANDLE err = OutputFile(errPath);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::string folder = kqtest::ProgramFolder();
     std::wstring command = L"\"" + std::wstring(folder.begin(), folder.end()) + L"\\fmxhost.exe\" " + arguments;
     PROCESS_INFORMATION process = {};
     const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
+    CloseHandle(out);
+    CloseHandle(err);
     EXPECT_TRUE(started);
     if (started) {
-        // Small outputs: read stdout fully, then stderr.
-        run.out = Drain(outRead);
-        run.err = Drain(errRead);
-        WaitForSingleObject(process.hProcess, 60000);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000)) << "fmxhost did not end";
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
+        run.out = kqtest::ReadFileBytes(outPath);
+        run.err = kqtest::ReadFileBytes(errPath);
     }
-    CloseHandle(outRead);
-    CloseHandle(errRead);
+    DeleteFileA(outPath.c_str());
+    DeleteFileA(errPath.c_str());
     return run;
 }
 
