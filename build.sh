@@ -7,13 +7,13 @@ root="$PWD"
 tools/install-deps.sh
 
 export KQ_BUILD="$root/build"
-cross="$KQ_BUILD/cross"
-cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+release="$KQ_BUILD/release"  # apart from the test build, so neither reconfigures the other
+cmake -S . -B "$release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$cross" --target plugins -j"$(nproc)"
+cmake --build "$release" --target plugins -j"$(nproc)"
 
 mkdir -p dist
-cp "$cross"/bin/KQ_File.fmx "$cross"/bin/KQ_Calendar.fmx "$cross"/bin/KQ_URL.fmx "$cross"/bin/fmxhost.exe dist/
+cp "$release"/bin/KQ_File.fmx "$release"/bin/KQ_Calendar.fmx "$release"/bin/KQ_URL.fmx "$release"/bin/fmxhost.exe dist/
 echo "dist/:"; ls -l dist
 
 export KQ_BIN_DIR="$root/dist"
