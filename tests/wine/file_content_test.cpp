@@ -40,19 +40,7 @@ protected:
         if (prefix.back() != '\\') prefix += '\\';
         return Path(name).substr(prefix.size());
     }
-    // Names in the test's folder.
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::string name = data.cFileName;
-            if (name != "." && name != "..") names.insert(name);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-        return names;
-    }
+    std::set<std::string> Listing() const { return kqtest::ListFolder(folder_); }
 
     std::unique_ptr<host::Plugin> plugin_;
     std::string folder_;

@@ -45,20 +45,6 @@ protected:
     std::string folder_;
 };
 
-// Names directly in a folder.
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = data.cFileName;
-        if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return names;
-}
-
 TEST_F(FileExistence, ExistTokensForFilesFoldersPatternsAndRoots) {
     ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "a"));
     ASSERT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
@@ -160,7 +146,7 @@ TEST_F(FileExistence, FolderDeleteOfAFileDeletesItAndOfNothingReportsTheCode) {
     EXPECT_FALSE(RemoveDirectoryA(Path("missing").c_str()));
     const DWORD code = GetLastError();
     EXPECT_EQ("<<ERROR : " + std::to_string(code) + ">>", Call("Folder_Delete", Path("missing")));
-    EXPECT_EQ(std::set<std::string>(), Listing(folder_));
+    EXPECT_EQ(std::set<std::string>(), kqtest::ListFolder(folder_));
 }
 
 TEST_F(FileExistence, FolderDeleteStopsAtAFileThatCannotBeDeleted) {
@@ -182,7 +168,7 @@ TEST_F(FileExistence, FolderDeleteStopsAtAFileThatCannotBeDeleted) {
 // of these would enumerate S:\ and delete the canaries at its root.
 TEST_F(FileExistence, FolderDeleteRefusesDriveAndShareRoots) {
     ASSERT_TRUE(WriteFileBytes(Path("marker.txt"), "marker"));
-    const std::set<std::string> rootBefore = Listing("S:");
+    const std::set<std::string> rootBefore = kqtest::ListFolder("S:");
     ASSERT_TRUE(rootBefore.count("canary-1.txt")) << "the scratch drive holds no canaries";
     const char* refused[] = {
         "",                       // the root of the current drive
@@ -198,7 +184,7 @@ TEST_F(FileExistence, FolderDeleteRefusesDriveAndShareRoots) {
         "\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share\\",
     };
     for (const char* path : refused) EXPECT_EQ("<<ERROR : 87>>", Call("Folder_Delete", path)) << "[" << path << "]";
-    EXPECT_EQ(rootBefore, Listing("S:"));
+    EXPECT_EQ(rootBefore, kqtest::ListFolder("S:"));
     EXPECT_EQ("canary 1: a delete reached the drive root\n", ReadFileBytes("S:\\canary-1.txt"));
     EXPECT_EQ("marker", ReadFileBytes(Path("marker.txt")));
 }
@@ -252,10 +238,10 @@ TEST_F(FolderLinks, ALinkToTheDriveRootIsNeverEntered) {
     ASSERT_TRUE(CreateDirectoryA(Path("tree").c_str(), nullptr));
     if (!Link("S:\\", Path("tree\\root")) || !Link("S:\\", Path("rootlink")))
         GTEST_SKIP() << "no folder links on this platform";
-    const std::set<std::string> rootBefore = Listing("S:");
+    const std::set<std::string> rootBefore = kqtest::ListFolder("S:");
     const std::string inTree = Call("Folder_Delete", Path("tree"));
     const std::string asParameter = Call("Folder_Delete", Path("rootlink"));
-    EXPECT_EQ(rootBefore, Listing("S:"));
+    EXPECT_EQ(rootBefore, kqtest::ListFolder("S:"));
     EXPECT_EQ("canary 1: a delete reached the drive root\n", ReadFileBytes("S:\\canary-1.txt"));
     if (kqtest::OnWine()) {  // the links stay (see above), and nothing else goes
         EXPECT_EQ("<<ERROR : 145>>", inTree);

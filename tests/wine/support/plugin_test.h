@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,8 @@ std::string FreshFolder();
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// Names directly in a folder, without "." and "..".
+std::set<std::string> ListFolder(const std::string& folder);
 
 // Text of a window of another thread without waiting on that thread.
 std::string WindowTitle(HWND window);
