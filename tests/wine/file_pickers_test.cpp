@@ -1,6 +1,7 @@
 // File_Path, Folder_Path and File_Launch through the export; the dialogs are
 // answered from a watcher as a person would.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ const char kOpenTitle[] = "Open";
 const char kBrowseTitle[] = "Browse for Folder";
 
 class Pickers : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         plugin = kqtest::LoadPlugin("KQ_File.fmx");
         ASSERT_TRUE(plugin);
@@ -52,13 +53,43 @@ std::function<void(HWND)> TypeAndOpen(const std::string& typed) {
     };
 }
 
-// Selects a folder in the browser (empty: keep its selection) and presses OK.
-std::function<void(HWND)> SelectAndOk(const std::string& path) {
-    return [path](HWND browser) {
+// Text of the item selected in the folder browser's tree ("" while none is).
+std::string TreeSelection(HWND browser) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    DWORD_PTR item = 0;
+    if (!tree || !SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 2000, &item) || !item)
+        return std::string();
+    char text[MAX_PATH] = "";
+    TVITEMA request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = reinterpret_cast<HTREEITEM>(item);
+    request.pszText = text;
+    request.cchTextMax = sizeof text;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG, 2000, &ignored);
+    return text;
+}
+
+// The browser shows itself before its tree has settled on a folder: wait (bounded)
+// until the tree's selection is `folder`'s last component. The result of the call
+// is what the tests judge; this only keeps a quick watcher from racing the browser.
+void WaitForSelection(HWND browser, const std::string& folder) {
+    const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+    const DWORD start = GetTickCount();
+    while (TreeSelection(browser) != leaf && GetTickCount() - start < 5000) Sleep(50);
+    Sleep(100);
+}
+
+// Once the browser has opened on `initial`, selects `path` (empty: keeps the
+// selection) and presses OK.
+std::function<void(HWND)> SelectAndOk(const std::string& initial, const std::string& path) {
+    return [initial, path](HWND browser) {
+        WaitForSelection(browser, initial);
         if (!path.empty()) {
             DWORD_PTR ignored = 0;
             SendMessageTimeoutA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()),
                                 SMTO_ABORTIFHUNG, 2000, &ignored);
+            if (path.size() > 3) WaitForSelection(browser, path);
         }
         kqtest::PressButton(browser, IDOK);
     };
@@ -93,29 +124,41 @@ TEST_F(Pickers, FilePathCancelledIsAnEmptyResult) {
     EXPECT_EQ("", outcome.result);
 }
 
+// Wine's browser now and then drops the selection it is given while it starts (the
+// tree is still filling): then it shows the desktop. A browser that the plug-in never
+// told to open on parameter 1 does so every time, so a few tries tell them apart.
+std::string OkOnInitialFolder(Pickers& test, const std::string& argument, const std::string& initial,
+                              std::string* texts = nullptr) {
+    std::string result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        WindowWatcher watcher(kBrowseTitle, [&](HWND browser) {
+            if (texts) EnumChildWindows(browser, CollectText, reinterpret_cast<LPARAM>(texts));
+            SelectAndOk(initial, "")(browser);
+        });
+        result = test.Call("KQFile-Folder_Path", argument).result;
+        EXPECT_TRUE(watcher.Wait()) << "the folder browser never came";
+        if (result != "C:\\users\\root\\Desktop") break;
+    }
+    return result;
+}
+
 TEST_F(Pickers, FolderPathOpensOnParameter1WithTheGermanTitle) {
     ASSERT_TRUE(CreateDirectoryA((folder + "\\start").c_str(), nullptr));
     std::string texts;
-    WindowWatcher watcher(kBrowseTitle, [&texts](HWND browser) {
-        EnumChildWindows(browser, CollectText, reinterpret_cast<LPARAM>(&texts));
-        kqtest::PressButton(browser, IDOK);
-    });
-    host::CallOutcome outcome = Call("KQFile-Folder_Path", folder + "\\start");
-    ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
-    EXPECT_EQ(folder + "\\start", outcome.result);
+    EXPECT_EQ(folder + "\\start", OkOnInitialFolder(*this, folder + "\\start", folder + "\\start", &texts));
     EXPECT_NE(std::string::npos, texts.find("Bitte einen Ordner ausw\xE4hlen")) << texts;
 }
 
 TEST_F(Pickers, FolderPathPickedIsThatFolder) {
     ASSERT_TRUE(CreateDirectoryA((folder + "\\picked").c_str(), nullptr));
-    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder + "\\picked"));
+    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder, folder + "\\picked"));
     host::CallOutcome outcome = Call("KQFile-Folder_Path", folder);
     ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
     EXPECT_EQ(folder + "\\picked", outcome.result);
 }
 
 TEST_F(Pickers, FolderPathOfADriveRootKeepsItsBackslash) {
-    WindowWatcher watcher(kBrowseTitle, SelectAndOk("S:\\"));
+    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder, "S:\\"));
     host::CallOutcome outcome = Call("KQFile-Folder_Path", folder);
     ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
     EXPECT_EQ("S:\\", outcome.result);
@@ -141,9 +184,7 @@ TEST_F(Pickers, FolderPathAnswersInTheHostsCharacters) {
         EXPECT_EQ(hostName, Call("KQFile-Folder_Path", hostName).result);
         ASSERT_TRUE(watcher.Wait());
     }
-    WindowWatcher watcher(kBrowseTitle, SelectAndOk(""));
-    EXPECT_EQ(hostName, Call("KQFile-Folder_Path", hostName).result);
-    ASSERT_TRUE(watcher.Wait());
+    EXPECT_EQ(hostName, OkOnInitialFolder(*this, hostName, folder + "\\M\xFCller"));
 }
 
 class Launch : public Pickers {
