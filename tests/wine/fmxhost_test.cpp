@@ -157,3 +157,38 @@ TEST_F(Fmxhost, HelpDescribesTheContract) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring Wide(const std::string& ansi) { return std::wstring(ansi.begin(), ansi.end()); }
+
+TEST_F(Fmxhost, ArgumentTravelsAsMacRomanAndTheResultComesBackAsUtf8) {
+    const std::string file = kqtest::FreshFolder() + "\\umlaut.txt";
+    // "ä" is 8A in Mac Roman, which KQ_File reads as the ANSI byte E4.
+    HostRun create = RunFmxhost(Plugin("KQ_File.fmx") + L" KQFile-File_Create \"" + Wide(file) + L"|\x00E4|x\"");
+    EXPECT_EQ(0u, create.exitCode) << create.err;
+    EXPECT_EQ("<<OK>>", create.out);
+    EXPECT_EQ("\xE4|x", kqtest::ReadFileBytes(file));
+
+    HostRun read = RunFmxhost(Plugin("KQ_File.fmx") + L" KQFile-File_Read \"" + Wide(file) + L"\"");
+    EXPECT_EQ("\xC3\xA4|x", read.out);  // UTF-8 of "ä|x"
+    HostRun raw = RunFmxhost(Plugin("KQ_File.fmx") + L" --raw KQFile-File_Read \"" + Wide(file) + L"\"");
+    EXPECT_EQ("\x8A|x", raw.out);
+    EXPECT_EQ("result: 3 bytes", raw.LastErrLine());
+
+    HostRun hex = RunFmxhost(Plugin("KQ_File.fmx") + L" --arg-hex " +
+                             Wide([&] {
+                                 std::string h;
+                                 char byte[3];
+                                 for (unsigned char c : file + "|\x80") {
+                                     snprintf(byte, sizeof byte, "%02X", c);
+                                     h += byte;
+                                 }
+                                 return h;
+                             }()) +
+                             L" KQFile-File_Create");
+    EXPECT_EQ("<<OK>>", hex.out) << hex.err;
+    EXPECT_EQ("\xC4", kqtest::ReadFileBytes(file));  // Mac Roman 80 is the ANSI byte C4
+}
+
+}  // namespace
