@@ -33,13 +33,7 @@ protected:
         return outcome.result;
     }
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
-    std::string Relative(const std::string& name) const {
-        char current[MAX_PATH] = "";
-        GetCurrentDirectoryA(MAX_PATH, current);
-        std::string prefix = current;
-        if (prefix.back() != '\\') prefix += '\\';
-        return Path(name).substr(prefix.size());
-    }
+    std::string Relative(const std::string& name) const { return kqtest::RelativeToCurrent(Path(name)); }
     std::set<std::string> Listing() const { return kqtest::ListFolder(folder_); }
 
     std::unique_ptr<host::Plugin> plugin_;

@@ -33,13 +33,7 @@ protected:
     }
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
     // The folder's path relative to the current folder (S:\work).
-    std::string Relative(const std::string& name) const {
-        char current[MAX_PATH] = "";
-        GetCurrentDirectoryA(MAX_PATH, current);
-        std::string prefix = current;
-        if (prefix.back() != '\\') prefix += '\\';
-        return Path(name).substr(prefix.size());
-    }
+    std::string Relative(const std::string& name) const { return kqtest::RelativeToCurrent(Path(name)); }
 
     std::unique_ptr<host::Plugin> plugin_;
     std::string folder_;

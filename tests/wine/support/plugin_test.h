@@ -31,6 +31,9 @@ host::CallOutcome CallByName(host::Plugin& plugin, const std::string& name,
 // <current folder>\<test suite>.<test name>. Returned without a trailing backslash.
 std::string FreshFolder();
 
+// `path` (under the current folder) relative to the current folder.
+std::string RelativeToCurrent(const std::string& path);
+
 // File helpers for checking what the functions did.
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
