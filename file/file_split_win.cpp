@@ -8,25 +8,10 @@
 #include "copy_info_launch_split.h"
 #include "file_splitter.h"
 #include "host_io.h"
+#include "scoped_handle_win.h"
 
 namespace kqfile {
 namespace {
-
-// A file handle, closed on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (valid()) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 class Input : public split::InputFile {
 public:
@@ -42,7 +27,7 @@ public:
     bool Failed() const override { return failed_; }
 
 private:
-    FileHandle file_;
+    fmx::ScopedHandle file_;
     bool failed_ = false;
 };
 
@@ -56,7 +41,7 @@ public:
     }
 
 private:
-    FileHandle file_;
+    fmx::ScopedHandle file_;
 };
 
 class WindowsSplitPlatform : public split::SplitPlatform {
@@ -65,7 +50,7 @@ public:
 
     // As a text-mode open for reading would: others may go on reading and writing.
     bool CanOpenForReading(const std::string& path) override {
-        return !path.empty() && FileHandle(OpenForReading(path)).valid();
+        return !path.empty() && fmx::ScopedHandle(OpenForReading(path)).valid();
     }
     uint64_t FileSize(const std::string& path) override {
         WIN32_FILE_ATTRIBUTE_DATA data;
@@ -90,7 +75,7 @@ public:
     // Only ever a new file, removed by the platform when it is closed: a file of
     // the same name that was there before is never opened, let alone deleted.
     split::Probe ProbeWithNewFile(const std::string& file) override {
-        FileHandle probe(CreateFileA(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        fmx::ScopedHandle probe(CreateFileA(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (probe.valid()) return split::Probe::kCreatedAndRemoved;
         const DWORD error = GetLastError();

@@ -12,6 +12,7 @@
 #include "host_io.h"
 #include "http_exchange.h"
 #include "internet.h"
+#include "scoped_handle_win.h"
 #include "url_functions.h"
 #include "winsock_check.h"
 
@@ -26,21 +27,6 @@ const char kOk[] = "<<OK>>";
 // ReadUrl's zero-byte rule counts are cut from the content itself, not from reads.
 const DWORD kReadSize = 1 << 16;
 const char kNotFound[] = "<<ERROR : 2>>";
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 // The description of the last WinINet failure; read before anything else runs.
 std::string LastInternetError() { return InternetErrorDescription(GetLastError()); }
@@ -92,7 +78,7 @@ std::string CopyLocalFile(const std::string& address, const std::string& output)
     if (FAILED(PathCreateFromUrlA(address.c_str(), path.data(), &length, 0)))
         return urlerr::FileErrorDescription(urlerr::FileCause::kBadPath, address);
     const std::string source(path.data());
-    FileHandle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    fmx::ScopedHandle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!from.valid())
         return urlerr::FileErrorDescription(urlerr::CauseOfWindowsError(GetLastError()), source);
@@ -183,7 +169,7 @@ bool ReadPlain(const std::string& address, std::string* content, std::string* er
 
 // The content of a local file, or "<<ERROR : 2>>" when it cannot be opened or read.
 std::string ReadLocalFile(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    fmx::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.valid()) return kNotFound;
     LARGE_INTEGER size;
