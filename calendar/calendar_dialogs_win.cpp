@@ -71,9 +71,23 @@ void SetInitialDate(HWND dialog, const std::string& text) {
                         reinterpret_cast<LPARAM>(&selection));
 }
 
-// Top-left corner to (x, y); the pop-up is not held on the screen.
+// Top-left corner to (x, y). A corner on a monitor is kept exactly, even when the
+// pop-up then runs past the screen's edge. A corner off every monitor (shifts far
+// out of range) would hide a modal window that blocks the host: the pop-up goes
+// wholly into the work area of the nearest monitor instead.
 void MoveTo(HWND dialog, long x, long y) {
-    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE);
+    const POINT corner = {x, y};
+    Place place = {x, y};
+    RECT size = {};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!MonitorFromPoint(corner, MONITOR_DEFAULTTONULL) && GetWindowRect(dialog, &size) &&
+        GetMonitorInfoA(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        place = IntoArea(place, size.right - size.left, size.bottom - size.top,
+                         Area{work.left, work.top, work.right, work.bottom});
+    }
+    SetWindowPos(dialog, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE);
 }
 
 // The host window that ShowCalendar3 opens in: among the children of the active

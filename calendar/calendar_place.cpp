@@ -37,4 +37,13 @@ Place InsideHostWindow(long left, long top, int frame, int caption, int dx, int 
                  AddCoordinate(AddCoordinate(AddCoordinate(top, border), caption), dy)};
 }
 
+Place IntoArea(Place place, long width, long height, const Area& area) {
+    auto fit = [](int64_t start, int64_t size, int64_t low, int64_t high) {
+        if (start + size > high) start = high - size;
+        if (start < low) start = low;
+        return static_cast<long>(Clamp(start));
+    };
+    return Place{fit(place.x, width, area.left, area.right), fit(place.y, height, area.top, area.bottom)};
+}
+
 }  // namespace calendar

@@ -22,4 +22,17 @@ struct Place {
 // then shifted by (dx, dy).
 Place InsideHostWindow(long left, long top, int frame, int caption, int dx, int dy);
 
+// A screen rectangle: left and top inside, right and bottom just past it.
+struct Area {
+    long left;
+    long top;
+    long right;
+    long bottom;
+};
+
+// Top-left corner that puts a pop-up of width x height wholly inside `area`, moved
+// the least distance from `place`; a pop-up larger than the area keeps its left and
+// top edges on the area's.
+Place IntoArea(Place place, long width, long height, const Area& area);
+
 }  // namespace calendar

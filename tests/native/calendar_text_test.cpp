@@ -93,4 +93,28 @@ TEST(Place, InsideHostWindowPassesFrameAndCaption) {
     EXPECT_EQ(INT_MIN, far.y);
 }
 
+TEST(Place, IntoAreaMovesTheLeastDistanceIntoTheArea) {
+    const calendar::Area screen = {0, 0, 1280, 1024};
+    const struct {
+        long x, y, width, height;
+        long left, top;
+    } rows[] = {
+        {300, 200, 200, 150, 300, 200},                // inside: unchanged
+        {1300, 1020, 200, 150, 1080, 874},             // past the bottom-right corner
+        {INT_MAX, INT_MAX, 200, 150, 1080, 874},       // shifts at the end of the range
+        {INT_MIN, INT_MIN, 200, 150, 0, 0},
+        {-50, 500, 200, 150, 0, 500},                  // only one axis out
+        {900, -10, 2000, 150, 0, 0},                   // wider than the area: left edge wins
+    };
+    for (const auto& row : rows) {
+        const calendar::Place place = calendar::IntoArea({row.x, row.y}, row.width, row.height, screen);
+        EXPECT_EQ(row.left, place.x) << row.x << "," << row.y;
+        EXPECT_EQ(row.top, place.y) << row.x << "," << row.y;
+    }
+    // A second monitor left of the first, its work area short of a taskbar.
+    const calendar::Place left = calendar::IntoArea({-5000, 900}, 200, 150, {-1920, 0, 0, 1040});
+    EXPECT_EQ(-1920, left.x);
+    EXPECT_EQ(890, left.y);
+}
+
 }  // namespace

@@ -368,8 +368,8 @@ TEST_F(CalendarPopup, ShowCalendarAndShowCalendar2OpenAtThePointerPlusTheShifts)
         {"KQCalendar-ShowCalendar2", "05.03.2011||+7", 400, 300, 400, 307},
         {"KQCalendar-ShowCalendar", "05.03.2011|abc|12px", 500, 100, 500, 112},
         {"KQCalendar-ShowCalendar", "", 20, 30, 20, 30},
-        // Not held on the screen.
-        {"KQCalendar-ShowCalendar2", "|1200|1000", 100, 20, 1300, 1020},
+        // A corner on the screen is kept, though the pop-up runs past the edge.
+        {"KQCalendar-ShowCalendar2", "|-10|-10", 1279, 1023, 1269, 1013},
     };
     for (const auto& row : rows) {
         Seen seen;
@@ -377,6 +377,49 @@ TEST_F(CalendarPopup, ShowCalendarAndShowCalendar2OpenAtThePointerPlusTheShifts)
         EXPECT_TRUE(seen.came);
         EXPECT_EQ(row.left, seen.rect.left) << row.function << " " << row.argument;
         EXPECT_EQ(row.top, seen.rect.top) << row.function << " " << row.argument;
+    }
+}
+
+// A corner off every monitor would hide a modal pop-up that blocks the host.
+TEST_F(CalendarPopup, ACornerOffEveryMonitorComesWhollyOntoTheWorkArea) {
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    enum Edge { kRightBottom, kLeftTop, kLeftOnly };
+    const struct {
+        const char* function;
+        const char* argument;
+        int x, y;  // pointer
+        Edge edge;
+    } rows[] = {
+        {"KQCalendar-ShowCalendar", "05.03.2011|2147483647|2147483647", 300, 200, kRightBottom},
+        {"KQCalendar-ShowCalendar2", "05.03.2011|-2147483648|-2147483648", 300, 200, kLeftTop},
+        {"KQCalendar-ShowCalendar2", "|1200|1000", 100, 20, kRightBottom},
+        {"KQCalendar-ShowCalendar", "|-400|0", 300, 200, kLeftOnly},
+        // ShowCalendar3 without a host window opens at the point the last one left.
+        {"KQCalendar-ShowCalendar3", "05.03.2011|0|0|", 10, 10, kLeftOnly},
+    };
+    for (const auto& row : rows) {
+        Seen seen;
+        RunAt(row.x, row.y, row.function, row.argument, PressEscape, &seen);
+        ASSERT_TRUE(seen.came) << row.argument;
+        const RECT& r = seen.rect;
+        EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+                    r.bottom <= work.bottom)
+            << row.function << " " << row.argument << ": " << r.left << "," << r.top;
+        switch (row.edge) {
+            case kRightBottom:
+                EXPECT_EQ(work.right, r.right) << row.argument;
+                EXPECT_EQ(work.bottom, r.bottom) << row.argument;
+                break;
+            case kLeftTop:
+                EXPECT_EQ(work.left, r.left) << row.argument;
+                EXPECT_EQ(work.top, r.top) << row.argument;
+                break;
+            case kLeftOnly:  // the other axis stays where it was asked for
+                EXPECT_EQ(work.left, r.left) << row.argument;
+                EXPECT_EQ(200, r.top) << row.argument;
+                break;
+        }
     }
 }
 
