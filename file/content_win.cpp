@@ -77,14 +77,40 @@ ScopedHandle CreateOpen(const std::string& path, DWORD* error) {
     return OpenChecked(path, GENERIC_WRITE, 0, CREATE_ALWAYS, error);
 }
 
-ScopedHandle AppendOpen(const std::string& path, DWORD* error) {
+// *oldLength gets the length the file had, where the appended bytes start.
+ScopedHandle AppendOpen(const std::string& path, LARGE_INTEGER* oldLength, DWORD* error) {
     ScopedHandle file = OpenChecked(path, GENERIC_WRITE, 0, OPEN_ALWAYS, error);
     LARGE_INTEGER zero = {};
-    if (file.valid() && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) {
+    if (file.valid() && !SetFilePointerEx(file.get(), zero, oldLength, FILE_END)) {
         *error = FailureCode();
         return ScopedHandle();
     }
     return file;
+}
+
+// Running as an administrator (or as root under Wine) the platform lets a
+// read-only file be opened for writing; these functions refuse it as Windows
+// refuses everyone else.
+DWORD ReadOnlyRefusal(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
+}
+
+// Tests meet a File_Replace between its read and its swap: with the variable
+// KQFILE_TEST_REPLACE_PAUSE naming events N.held and N.go that the test made, the
+// call sets the first and waits (10 s at most) for the second. Without the
+// variable, or without both events, nothing happens.
+void TestPauseWhileHeld() {
+    char name[96];
+    const DWORD length = GetEnvironmentVariableA("KQFILE_TEST_REPLACE_PAUSE", name, sizeof name);
+    if (length == 0 || length >= sizeof name) return;
+    const std::string base(name, length);
+    ScopedHandle held(OpenEventA(EVENT_MODIFY_STATE, FALSE, (base + ".held").c_str()));
+    ScopedHandle go(OpenEventA(SYNCHRONIZE, FALSE, (base + ".go").c_str()));
+    if (!held.valid() || !go.valid()) return;
+    SetEvent(held.get());
+    WaitForSingleObject(go.get(), 10000);
 }
 
 // A file's bytes, with room for a terminating zero (ToHostText needs it). Not
@@ -229,28 +255,30 @@ const LeadBytes* SystemLeadBytes(LeadBytes* table) {
 // removed. Returns 0 or the Win32 error.
 DWORD ReplaceInFile(const std::string& path, const std::string& find, const std::string& replacement,
                     size_t* count) {
-    FileBytes content;
-    {
-        DWORD error = 0;
-        ScopedHandle source = ReadOpen(path, &error);
-        if (!source.valid()) return error;
-        if ((error = ReadWhole(source.get(), &content)) != 0) return error;
-        if ((error = source.Close()) != 0) return error;
-    }
     // Windows refuses to rename over a read-only file; say so before any work (a
     // process with root rights under Wine would otherwise replace it).
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return ERROR_ACCESS_DENIED;
+    if (DWORD error = ReadOnlyRefusal(path)) return error;
+    // The source stays open from the read until just before the swap, shared for
+    // reading only: a writer (File_Append, another File_Replace, any program)
+    // cannot change it meanwhile and gets a sharing violation, and one that holds
+    // it open for writing already makes this call fail the same way.
+    FileBytes content;
+    DWORD error = 0;
+    ScopedHandle source = OpenChecked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, &error);
+    if (!source.valid()) return error;
+    if ((error = ReadWhole(source.get(), &content)) != 0) return error;
 
     TemporaryFile temporary;
-    if (DWORD error = CreateTemporary(path, &temporary)) return error;
+    if ((error = CreateTemporary(path, &temporary)) != 0) return error;
     FileSink sink(temporary.file.get());
     LeadBytes leadTable;
     *count = ReplaceAll(content.data.get(), content.size, find, replacement, SystemLeadBytes(&leadTable), sink);
-    if (DWORD error = sink.Flush()) return error;
+    if ((error = sink.Flush()) != 0) return error;
     if (!FlushFileBuffers(temporary.file.get())) return FailureCode();
     if (DWORD error = temporary.file.Close()) return error;
+    TestPauseWhileHeld();
+    // The platform renames over no file that is open, ours included.
+    if ((error = source.Close()) != 0) return error;
     if (!MoveFileExA(temporary.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FailureCode();
     temporary.Release();
@@ -283,8 +311,9 @@ void FileCreate(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
     const std::string content = fmx::ParameterRest(argument, 2);
-    DWORD error = 0;
-    ScopedHandle file = CreateOpen(path, &error);
+    DWORD error = ReadOnlyRefusal(path);
+    ScopedHandle file;
+    if (!error) file = CreateOpen(path, &error);
     if (file.valid()) error = WriteAndClose(file, content);
     WriteToken(result, error ? CauseToken(error) : kOk);
 }
@@ -301,6 +330,7 @@ void FileCreate2(fmx::Handle argument, fmx::Handle result) {
             MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, reinterpret_cast<wchar_t*>(&converted[0]), units);
         return converted;
     };
+    if (DWORD error = ReadOnlyRefusal(path)) return WriteToken(result, CauseToken(error));
     const std::u16string widePath = wide(path);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     ScopedHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(widePath.c_str()), GENERIC_READ | GENERIC_WRITE,
@@ -315,9 +345,18 @@ void FileAppend(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
     const std::string content = CrToCrLf(fmx::ParameterRest(argument, 2));
-    DWORD error = 0;
-    ScopedHandle file = AppendOpen(path, &error);
-    if (file.valid()) error = WriteAndClose(file, content);
+    DWORD error = ReadOnlyRefusal(path);
+    LARGE_INTEGER oldLength = {};
+    ScopedHandle file;
+    if (!error) file = AppendOpen(path, &oldLength, &error);
+    if (file.valid()) {
+        error = WriteAll(file.get(), content.data(), content.size());
+        // A failed append leaves the file as it was, not with a fragment that a
+        // retry would double.
+        if (error && SetFilePointerEx(file.get(), oldLength, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
+        const DWORD closed = file.Close();
+        if (!error) error = closed;
+    }
     WriteToken(result, error ? CauseToken(error) : kOk);
 }
 

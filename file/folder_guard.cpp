@@ -71,4 +71,26 @@ bool FolderDeleteRefused(const std::string& parameter, const std::string& fullPa
     return false;
 }
 
+std::string WithoutTrailingSeparators(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && IsSeparator(path[end - 1])) --end;
+    if (end == 2 && path[1] == ':' && path.size() > 2) ++end;  // "C:\" stays a root
+    return path.substr(0, end);
+}
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+    const std::vector<std::string> inner = Components(path);
+    const std::vector<std::string> outer = Components(folder);
+    if (outer.empty() || inner.size() < outer.size()) return false;
+    if (IsSeparator(path.empty() ? 0 : path[0]) != IsSeparator(folder.empty() ? 0 : folder[0])) return false;
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (!EqualsNoCase(inner[i], outer[i].c_str())) return false;
+    return true;
+}
+
+bool IsPlainEntryName(const std::u16string& name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(u"\\/") == std::u16string::npos;
+}
+
 }  // namespace kqfile
