@@ -239,6 +239,30 @@ DWORD CreateTemporary(const std::string& path, TemporaryFile* temporary) {
     return error;
 }
 
+// Puts the temporary file in the place of `path`, which `held` keeps open.
+// ReplaceFile swaps while the hold stands, so no writer gets in between. Where
+// the platform refuses that while the file is open, the hold is given up just
+// before a rename over it: a writer in that short gap makes the rename fail, its
+// change is not overwritten. Returns 0 or the Win32 error, the file untouched;
+// on success the temporary file's name is gone.
+DWORD Swap(const std::string& path, TemporaryFile& temporary, ScopedHandle& held) {
+    if (ReplaceFileA(path.c_str(), temporary.path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
+        return 0;
+    const DWORD refused = FailureCode();
+    // The original is gone and the new content is still under its temporary name:
+    // it must reach the name, or at least stay where it is.
+    const bool originalGone = refused == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    if (DWORD error = held.Close()) {
+        if (!originalGone) return error;
+    }
+    if (MoveFileExA(temporary.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD error = FailureCode();
+    if (originalGone) temporary.Release();
+    return error;
+}
+
 // The lead bytes of the system's code page, or null for a single-byte code page.
 const LeadBytes* SystemLeadBytes(LeadBytes* table) {
     CPINFO info;
@@ -258,13 +282,14 @@ DWORD ReplaceInFile(const std::string& path, const std::string& find, const std:
     // Windows refuses to rename over a read-only file; say so before any work (a
     // process with root rights under Wine would otherwise replace it).
     if (DWORD error = ReadOnlyRefusal(path)) return error;
-    // The source stays open from the read until just before the swap, shared for
-    // reading only: a writer (File_Append, another File_Replace, any program)
-    // cannot change it meanwhile and gets a sharing violation, and one that holds
-    // it open for writing already makes this call fail the same way.
+    // The source stays open from the read through the swap, shared for reading
+    // (and for the swap itself) only: a writer (File_Append, another File_Replace,
+    // any program) cannot change it meanwhile and gets a sharing violation, and one
+    // that holds it open for writing already makes this call fail the same way.
     FileBytes content;
     DWORD error = 0;
-    ScopedHandle source = OpenChecked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, &error);
+    ScopedHandle source =
+        OpenChecked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, &error);
     if (!source.valid()) return error;
     if ((error = ReadWhole(source.get(), &content)) != 0) return error;
 
@@ -277,10 +302,7 @@ DWORD ReplaceInFile(const std::string& path, const std::string& find, const std:
     if (!FlushFileBuffers(temporary.file.get())) return FailureCode();
     if (DWORD error = temporary.file.Close()) return error;
     TestPauseWhileHeld();
-    // The platform renames over no file that is open, ours included.
-    if ((error = source.Close()) != 0) return error;
-    if (!MoveFileExA(temporary.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return FailureCode();
+    if ((error = Swap(path, temporary, source)) != 0) return error;
     temporary.Release();
     return 0;
 }

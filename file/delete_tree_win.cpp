@@ -112,6 +112,12 @@ DWORD DeleteVerified(const std::wstring& path, const std::wstring& final) {
     return DeleteThroughHandle(entry);
 }
 
+// A pipe or device among the entries (a FIFO on a share hosted elsewhere) is
+// neither a file nor a folder: it is left, and named as the cause.
+DWORD RefusedKind(HANDLE entry) {
+    return GetFileType(entry) == FILE_TYPE_DISK ? 0 : ERROR_NOT_SUPPORTED;
+}
+
 bool IsPlainFolder(HANDLE entry) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(entry, &info)) return false;
@@ -186,10 +192,11 @@ DWORD VisitEntry(std::vector<Level>& stack, const std::wstring& name) {
     DWORD error = 0;
     ScopedHandle entry = OpenEntry(path, 0, &error);
     if (!entry.valid()) {
-        // Listed but not there to open: a link to nothing.
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_CANT_ACCESS_FILE : error;
+        // Listed but not there to open: a link to nothing, which stays.
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_NOT_A_REPARSE_POINT : error;
     }
     if (!IsWhereNamed(entry.get(), stack.back().final, name)) return ERROR_NOT_A_REPARSE_POINT;
+    if (DWORD refused = RefusedKind(entry.get())) return refused;
     const std::wstring final = FinalPath(entry.get());
     if (!IsPlainFolder(entry.get())) {  // a file, or a link as itself
         entry.Close();
@@ -210,6 +217,7 @@ DWORD DeleteNamedFile(const std::string& path) {
     NamedEntry entry;
     if (WithoutTrailingSeparators(path) != path) return ERROR_INVALID_NAME;  // names a folder
     if (DWORD error = OpenNamed(path, &entry)) return error;
+    if (DWORD refused = RefusedKind(entry.handle.get())) return refused;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(entry.handle.get(), &info)) return FailureCode();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -221,6 +229,7 @@ DWORD DeleteNamedFile(const std::string& path) {
 DWORD DeleteFolderTree(const std::string& path) {
     NamedEntry top;
     if (DWORD error = OpenNamed(WithoutTrailingSeparators(path), &top)) return error;
+    if (DWORD refused = RefusedKind(top.handle.get())) return refused;
     if (!IsPlainFolder(top.handle.get())) {
         top.handle.Close();
         return DeleteVerified(top.path, top.final);
@@ -242,7 +251,10 @@ DWORD DeleteFolderTree(const std::string& path) {
             continue;
         }
         level.handle.Close();
-        const DWORD error = DeleteVerified(level.path, level.final);
+        DWORD error = DeleteVerified(level.path, level.final);
+        // Not empty, yet nothing is listed: the folder holds entries the platform
+        // does not show, as Wine hides a link to nothing. Such a link stays.
+        if (error == ERROR_DIR_NOT_EMPTY && ListNames(level.path).empty()) error = ERROR_NOT_A_REPARSE_POINT;
         if (error && !first) first = error;
         stack.pop_back();
     }

@@ -26,11 +26,12 @@ class Held {
 public:
     explicit Held(HANDLE handle) : handle_(handle) {}
     ~Held() {
-        if (valid()) CloseHandle(handle_);
+        if (valid() && handle_) CloseHandle(handle_);
     }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return valid() ? handle_ : nullptr; }
 
 private:
     HANDLE handle_;
@@ -42,12 +43,21 @@ protected:
         plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
         ASSERT_TRUE(plugin_);
         folder_ = kqtest::FreshFolder();
+        // What the Unix side made and the calls rightly left, from a run that
+        // stopped early, goes the way it came.
+        if (kqtest::OnWine()) {
+            ASSERT_TRUE(kqtest::RemoveTreeFromUnix(folder_));
+            ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        }
         ASSERT_TRUE(CreateDirectoryA(Path("outside").c_str(), nullptr));
         ASSERT_TRUE(WriteFileBytes(Path("outside\\keep.txt"), "keep"));
     }
     void TearDown() override {
         EXPECT_EQ("keep", ReadFileBytes(Path("outside\\keep.txt")));
         EXPECT_EQ("canary 1: a delete reached the drive root\n", ReadFileBytes("S:\\canary-1.txt"));
+        if (kqtest::OnWine()) {
+            EXPECT_TRUE(kqtest::RemoveTreeFromUnix(folder_));
+        }
     }
     std::string Call(const std::string& function, const std::string& argument) {
         return kqtest::CallByName(*plugin_, "KQFile-" + function, argument).result;
@@ -78,6 +88,9 @@ TEST_F(Hostile, FolderDeleteLeavesWhatItCannotDeleteSafelyAndSaysWhy) {
         {"touch '..\\..\\..\\victim2'", "<<ERROR : 123>>"},           // would reach S:\work\victim2
         {"mkdir '..\\..' && touch '..\\../x'", "<<ERROR : 123>>"},     // once recursed without end
         {"touch 'dot.' 'space ' && mkdir 'dir.' && touch 'dir./f'", "<<OK>>"},
+        {"mkfifo fifo", "<<ERROR : 50>>"},                               // neither a file nor a folder
+        {"ln -s nowhere dangling", "<<ERROR : 4390>>"},                   // a link to nothing stays
+        {"mkdir sub && touch sub/f && ln -s nowhere sub/dangling", "<<ERROR : 4390>>"},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -106,16 +119,23 @@ TEST_F(Hostile, ALinkWithATrailingSeparatorIsNeverEntered) {
     kqtest::RemoveLinkOnly(Path("outside\\flink"));
 }
 
-// Not yet passing: the root guard forms the absolute path within MAX_PATH.
-TEST_F(Hostile, DISABLED_FolderDeleteTakesLongRelativeNamesAndDeepTrees) {
+// A relative name that is short but long once absolute, and a tree far deeper
+// than a recursion could take.
+TEST_F(Hostile, FolderDeleteTakesLongRelativeNamesAndDeepTrees) {
     const std::string name(255, 'n');
     const std::wstring base = L"\\\\?\\" + std::wstring(folder_.begin(), folder_.end()) + L"\\";
     std::wstring deep = base + std::wstring(name.begin(), name.end());
     ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(CreateDirectoryW((deep += L"\\level").c_str(), nullptr)) << i;
     ASSERT_TRUE(CloseHandle(CreateFileW((deep + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr)));
-    EXPECT_EQ("<<OK>>", Call("Folder_Delete", kqtest::RelativeToCurrent(Path(name))));
+    char current[MAX_PATH] = "";
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, current));
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+    const std::string result = Call("Folder_Delete", name);
+    SetCurrentDirectoryA(current);
+    EXPECT_EQ("<<OK>>", result);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((base + std::wstring(name.begin(), name.end())).c_str()));
+    EXPECT_EQ(std::set<std::string>({"outside"}), kqtest::ListFolder(folder_));
 }
 
 TEST_F(Hostile, ReadOnlyFilesAreRefusedByEveryWriter) {
@@ -158,6 +178,64 @@ TEST_F(Hostile, ReplaceAndAWriterNeverBothSucceed) {
     EXPECT_EQ(std::set<std::string>({"outside", "shared.txt"}), kqtest::ListFolder(folder_));
     EXPECT_EQ("1", Call("File_Replace", file + "|two|2"));
     EXPECT_EQ("one 2", ReadFileBytes(file));
+}
+
+// Starts fmxhost.exe calling `function` of KQ_File with `argument`; its output
+// goes to `output`. The environment variable `pause` names the test's events.
+HANDLE StartHost(const std::string& function, const std::string& argument, const std::string& output,
+                 const std::string& pause) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    HANDLE err = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr);
+    startup.hStdError = err;
+    const std::string folder = kqtest::ProgramFolder();
+    std::string command = "\"" + folder + "\\fmxhost.exe\" \"" + folder + "\\KQ_File.fmx\" KQFile-" + function +
+                          " \"" + argument + "\"";
+    PROCESS_INFORMATION process = {};
+    SetEnvironmentVariableA("KQFILE_TEST_REPLACE_PAUSE", pause.c_str());
+    const BOOL started =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA("KQFILE_TEST_REPLACE_PAUSE", nullptr);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Another process's File_Replace, held between its read and its swap: every
+// writer meanwhile is turned away with cause 11, readers still read the old
+// content, and the replace then completes alone, leaving no temporary file.
+TEST_F(Hostile, WritersMeetingAReplaceBetweenItsReadAndItsSwapAreTurnedAway) {
+    const std::string file = Path("shared.txt");
+    ASSERT_TRUE(WriteFileBytes(file, "one two"));
+    const std::string pause = "kqfile-test-" + std::to_string(GetCurrentProcessId());
+    Held held(CreateEventA(nullptr, TRUE, FALSE, (pause + ".held").c_str()));
+    Held go(CreateEventA(nullptr, TRUE, FALSE, (pause + ".go").c_str()));
+    ASSERT_TRUE(held.get() && go.get());
+    Held child(StartHost("File_Replace", file + "|one|1", Path("host.out"), pause));
+    ASSERT_TRUE(child.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.get(), 30000)) << "the replace never reached its pause";
+    EXPECT_EQ("<<ERROR : 11>>", Call("File_Append", file + "|record"));
+    EXPECT_EQ("<<ERROR : 11>>", Call("File_Replace", file + "|two|2"));
+    EXPECT_EQ("<<ERROR : 11>>", Call("File_Create", file + "|new"));
+    EXPECT_EQ("one two", Call("File_Read", file));
+    SetEvent(go.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.get(), 60000)) << "fmxhost did not end";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(child.get(), &exitCode);
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_EQ("1", ReadFileBytes(Path("host.out")));
+    EXPECT_EQ("1 two", ReadFileBytes(file));
+    EXPECT_EQ(std::set<std::string>({"host.out", "outside", "shared.txt"}), kqtest::ListFolder(folder_));
+    // Once it is done, writers are welcome again.
+    EXPECT_EQ("<<OK>>", Call("File_Append", file + "|!"));
+    EXPECT_EQ("1 two!", ReadFileBytes(file));
 }
 
 TEST_F(Hostile, SplitRefusesAPartThatIsTheSource) {

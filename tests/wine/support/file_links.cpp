@@ -123,6 +123,12 @@ bool RunUnixMaking(const std::string& windowsPath, const std::string& program,
     return StartUnix(program, filled) && WaitForPath(windowsPath, true);
 }
 
+bool RemoveTreeFromUnix(const std::string& windowsPath) {
+    const std::string unixPath = UnixPath(windowsPath);
+    if (unixPath.empty()) return false;
+    return StartUnix("/bin/rm", {"-rf", unixPath}) && WaitForPath(windowsPath, false);
+}
+
 bool MakeFolderLink(const std::string& target, const std::string& link) {
     if (MakeJunction(target, link)) return true;
     if (!OnWine()) return false;

@@ -22,6 +22,11 @@ bool MakeUnixLink(const std::string& unixTarget, const std::string& link);
 bool RunUnixMaking(const std::string& windowsPath, const std::string& program,
                    const std::vector<std::string>& arguments);
 
+// Under Wine: removes the folder `windowsPath` and everything in it from the Unix
+// side (links as links), for what the test made there that Windows calls cannot
+// remove. True when it is gone.
+bool RemoveTreeFromUnix(const std::string& windowsPath);
+
 // Removes a link made above, never what it points to.
 bool RemoveLinkOnly(const std::string& link);
 
