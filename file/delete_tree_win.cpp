@@ -52,18 +52,20 @@ ScopedHandle OpenEntry(const std::wstring& path, DWORD access, DWORD* error) {
     return entry;
 }
 
-// Where the handle's object really is ("\\?\S:\work\a.txt"); empty when unknown.
+// Where the handle's object really is: its volume's serial number and its path
+// on that volume ("1234abcd:\work\a.txt"); empty when unknown. (Asked of the
+// file name information rather than for the final path name, which Wine cannot
+// give past MAX_PATH.)
 std::wstring FinalPath(HANDLE handle) {
-    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, &path[0], MAX_PATH, flags);
-    if (length >= MAX_PATH) {
-        path.assign(length + 1, L'\0');
-        length = GetFinalPathNameByHandleW(handle, &path[0], length + 1, flags);
-        if (length >= path.size()) length = 0;
-    }
-    path.resize(length);
-    return path;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return std::wstring();
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + kLongestPath * sizeof(wchar_t));
+    FILE_NAME_INFO* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, static_cast<DWORD>(buffer.size())))
+        return std::wstring();
+    wchar_t volume[16];
+    wsprintfW(volume, L"%08lx:", static_cast<unsigned long>(info.dwVolumeSerialNumber));
+    return volume + std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t));
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
@@ -142,6 +144,7 @@ DWORD OpenNamed(const std::string& ansiPath, NamedEntry* entry) {
     DWORD error = 0;
     entry->handle = OpenEntry(entry->path, 0, &error);
     if (!entry->handle.valid()) return error;
+    if (DWORD refused = RefusedKind(entry->handle.get())) return refused;
     // The name as the folder lists it (a short name given is matched to it).
     std::wstring name = entry->path.substr(slash + 1);
     WIN32_FIND_DATAW data;
@@ -195,8 +198,8 @@ DWORD VisitEntry(std::vector<Level>& stack, const std::wstring& name) {
         // Listed but not there to open: a link to nothing, which stays.
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_NOT_A_REPARSE_POINT : error;
     }
-    if (!IsWhereNamed(entry.get(), stack.back().final, name)) return ERROR_NOT_A_REPARSE_POINT;
     if (DWORD refused = RefusedKind(entry.get())) return refused;
+    if (!IsWhereNamed(entry.get(), stack.back().final, name)) return ERROR_NOT_A_REPARSE_POINT;
     const std::wstring final = FinalPath(entry.get());
     if (!IsPlainFolder(entry.get())) {  // a file, or a link as itself
         entry.Close();
@@ -217,7 +220,6 @@ DWORD DeleteNamedFile(const std::string& path) {
     NamedEntry entry;
     if (WithoutTrailingSeparators(path) != path) return ERROR_INVALID_NAME;  // names a folder
     if (DWORD error = OpenNamed(path, &entry)) return error;
-    if (DWORD refused = RefusedKind(entry.handle.get())) return refused;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(entry.handle.get(), &info)) return FailureCode();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -229,7 +231,6 @@ DWORD DeleteNamedFile(const std::string& path) {
 DWORD DeleteFolderTree(const std::string& path) {
     NamedEntry top;
     if (DWORD error = OpenNamed(WithoutTrailingSeparators(path), &top)) return error;
-    if (DWORD refused = RefusedKind(top.handle.get())) return refused;
     if (!IsPlainFolder(top.handle.get())) {
         top.handle.Close();
         return DeleteVerified(top.path, top.final);
