@@ -56,6 +56,13 @@ size_t RootComponents(const std::string& full, const std::vector<std::string>& p
     return 0;
 }
 
+// 0, 1, or 2 for two or more: a drive path, a rooted path, a share or device path.
+int LeadingSeparators(const std::string& path) {
+    int count = 0;
+    while (count < 2 && count < static_cast<int>(path.size()) && IsSeparator(path[count])) ++count;
+    return count;
+}
+
 }  // namespace
 
 bool FolderDeleteRefused(const std::string& parameter, const std::string& fullPath) {
@@ -82,7 +89,7 @@ bool IsSameOrInside(const std::string& path, const std::string& folder) {
     const std::vector<std::string> inner = Components(path);
     const std::vector<std::string> outer = Components(folder);
     if (outer.empty() || inner.size() < outer.size()) return false;
-    if (IsSeparator(path.empty() ? 0 : path[0]) != IsSeparator(folder.empty() ? 0 : folder[0])) return false;
+    if (LeadingSeparators(path) != LeadingSeparators(folder)) return false;  // "\\server\x" is not "\server\x"
     for (size_t i = 0; i < outer.size(); ++i)
         if (!EqualsNoCase(inner[i], outer[i].c_str())) return false;
     return true;
