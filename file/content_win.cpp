@@ -97,6 +97,14 @@ DWORD ReadOnlyRefusal(const std::string& path) {
     return (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
 }
 
+// A sharing violation when some handle on the file does not share deletion.
+DWORD RenameRefusal(const std::string& path) {
+    ScopedHandle probe(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
+    return probe.valid() ? 0 : FailureCode();
+}
+
 // Tests meet a File_Replace between its read and its swap: with the variable
 // KQFILE_TEST_REPLACE_PAUSE naming events N.held and N.go that the test made, the
 // call sets the first and waits (10 s at most) for the second. Without the
@@ -291,6 +299,9 @@ DWORD ReplaceInFile(const std::string& path, const std::string& find, const std:
     ScopedHandle source =
         OpenChecked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, &error);
     if (!source.valid()) return error;
+    // A program that holds it without letting it be renamed keeps the swap out, as
+    // Windows would; Wine's swap would not ask. Said before any work.
+    if (DWORD refused = RenameRefusal(path)) return refused;
     if ((error = ReadWhole(source.get(), &content)) != 0) return error;
 
     TemporaryFile temporary;
