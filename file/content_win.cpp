@@ -77,14 +77,48 @@ ScopedHandle CreateOpen(const std::string& path, DWORD* error) {
     return OpenChecked(path, GENERIC_WRITE, 0, CREATE_ALWAYS, error);
 }
 
-ScopedHandle AppendOpen(const std::string& path, DWORD* error) {
+// *oldLength gets the length the file had, where the appended bytes start.
+ScopedHandle AppendOpen(const std::string& path, LARGE_INTEGER* oldLength, DWORD* error) {
     ScopedHandle file = OpenChecked(path, GENERIC_WRITE, 0, OPEN_ALWAYS, error);
     LARGE_INTEGER zero = {};
-    if (file.valid() && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) {
+    if (file.valid() && !SetFilePointerEx(file.get(), zero, oldLength, FILE_END)) {
         *error = FailureCode();
         return ScopedHandle();
     }
     return file;
+}
+
+// Running as an administrator (or as root under Wine) the platform lets a
+// read-only file be opened for writing; these functions refuse it as Windows
+// refuses everyone else.
+DWORD ReadOnlyRefusal(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
+}
+
+// A sharing violation when some handle on the file does not share deletion.
+DWORD RenameRefusal(const std::string& path) {
+    ScopedHandle probe(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
+    return probe.valid() ? 0 : FailureCode();
+}
+
+// Tests meet a File_Replace between its read and its swap: with the variable
+// KQFILE_TEST_REPLACE_PAUSE naming events N.held and N.go that the test made, the
+// call sets the first and waits (10 s at most) for the second. Without the
+// variable, or without both events, nothing happens.
+void TestPauseWhileHeld() {
+    char name[96];
+    const DWORD length = GetEnvironmentVariableA("KQFILE_TEST_REPLACE_PAUSE", name, sizeof name);
+    if (length == 0 || length >= sizeof name) return;
+    const std::string base(name, length);
+    ScopedHandle held(OpenEventA(EVENT_MODIFY_STATE, FALSE, (base + ".held").c_str()));
+    ScopedHandle go(OpenEventA(SYNCHRONIZE, FALSE, (base + ".go").c_str()));
+    if (!held.valid() || !go.valid()) return;
+    SetEvent(held.get());
+    WaitForSingleObject(go.get(), 10000);
 }
 
 // A file's bytes, with room for a terminating zero (ToHostText needs it). Not
@@ -213,6 +247,30 @@ DWORD CreateTemporary(const std::string& path, TemporaryFile* temporary) {
     return error;
 }
 
+// Puts the temporary file in the place of `path`, which `held` keeps open.
+// ReplaceFile swaps while the hold stands, so no writer gets in between. Where
+// the platform refuses that while the file is open, the hold is given up just
+// before a rename over it: a writer in that short gap makes the rename fail, its
+// change is not overwritten. Returns 0 or the Win32 error, the file untouched;
+// on success the temporary file's name is gone.
+DWORD Swap(const std::string& path, TemporaryFile& temporary, ScopedHandle& held) {
+    if (ReplaceFileA(path.c_str(), temporary.path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
+        return 0;
+    const DWORD refused = FailureCode();
+    // The original is gone and the new content is still under its temporary name:
+    // it must reach the name, or at least stay where it is.
+    const bool originalGone = refused == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    if (DWORD error = held.Close()) {
+        if (!originalGone) return error;
+    }
+    if (MoveFileExA(temporary.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD error = FailureCode();
+    if (originalGone) temporary.Release();
+    return error;
+}
+
 // The lead bytes of the system's code page, or null for a single-byte code page.
 const LeadBytes* SystemLeadBytes(LeadBytes* table) {
     CPINFO info;
@@ -229,30 +287,33 @@ const LeadBytes* SystemLeadBytes(LeadBytes* table) {
 // removed. Returns 0 or the Win32 error.
 DWORD ReplaceInFile(const std::string& path, const std::string& find, const std::string& replacement,
                     size_t* count) {
-    FileBytes content;
-    {
-        DWORD error = 0;
-        ScopedHandle source = ReadOpen(path, &error);
-        if (!source.valid()) return error;
-        if ((error = ReadWhole(source.get(), &content)) != 0) return error;
-        if ((error = source.Close()) != 0) return error;
-    }
     // Windows refuses to rename over a read-only file; say so before any work (a
     // process with root rights under Wine would otherwise replace it).
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return ERROR_ACCESS_DENIED;
+    if (DWORD error = ReadOnlyRefusal(path)) return error;
+    // The source stays open from the read through the swap, shared for reading
+    // (and for the swap itself) only: a writer (File_Append, another File_Replace,
+    // any program) cannot change it meanwhile and gets a sharing violation, and one
+    // that holds it open for writing already makes this call fail the same way.
+    FileBytes content;
+    DWORD error = 0;
+    ScopedHandle source =
+        OpenChecked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, &error);
+    if (!source.valid()) return error;
+    // A program that holds it without letting it be renamed keeps the swap out, as
+    // Windows would; Wine's swap would not ask. Said before any work.
+    if (DWORD refused = RenameRefusal(path)) return refused;
+    if ((error = ReadWhole(source.get(), &content)) != 0) return error;
 
     TemporaryFile temporary;
-    if (DWORD error = CreateTemporary(path, &temporary)) return error;
+    if ((error = CreateTemporary(path, &temporary)) != 0) return error;
     FileSink sink(temporary.file.get());
     LeadBytes leadTable;
     *count = ReplaceAll(content.data.get(), content.size, find, replacement, SystemLeadBytes(&leadTable), sink);
-    if (DWORD error = sink.Flush()) return error;
+    if ((error = sink.Flush()) != 0) return error;
     if (!FlushFileBuffers(temporary.file.get())) return FailureCode();
     if (DWORD error = temporary.file.Close()) return error;
-    if (!MoveFileExA(temporary.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return FailureCode();
+    TestPauseWhileHeld();
+    if ((error = Swap(path, temporary, source)) != 0) return error;
     temporary.Release();
     return 0;
 }
@@ -283,8 +344,9 @@ void FileCreate(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
     const std::string content = fmx::ParameterRest(argument, 2);
-    DWORD error = 0;
-    ScopedHandle file = CreateOpen(path, &error);
+    DWORD error = ReadOnlyRefusal(path);
+    ScopedHandle file;
+    if (!error) file = CreateOpen(path, &error);
     if (file.valid()) error = WriteAndClose(file, content);
     WriteToken(result, error ? CauseToken(error) : kOk);
 }
@@ -301,6 +363,7 @@ void FileCreate2(fmx::Handle argument, fmx::Handle result) {
             MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, reinterpret_cast<wchar_t*>(&converted[0]), units);
         return converted;
     };
+    if (DWORD error = ReadOnlyRefusal(path)) return WriteToken(result, CauseToken(error));
     const std::u16string widePath = wide(path);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     ScopedHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(widePath.c_str()), GENERIC_READ | GENERIC_WRITE,
@@ -315,9 +378,18 @@ void FileAppend(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
     const std::string content = CrToCrLf(fmx::ParameterRest(argument, 2));
-    DWORD error = 0;
-    ScopedHandle file = AppendOpen(path, &error);
-    if (file.valid()) error = WriteAndClose(file, content);
+    DWORD error = ReadOnlyRefusal(path);
+    LARGE_INTEGER oldLength = {};
+    ScopedHandle file;
+    if (!error) file = AppendOpen(path, &oldLength, &error);
+    if (file.valid()) {
+        error = WriteAll(file.get(), content.data(), content.size());
+        // A failed append leaves the file as it was, not with a fragment that a
+        // retry would double.
+        if (error && SetFilePointerEx(file.get(), oldLength, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
+        const DWORD closed = file.Close();
+        if (!error) error = closed;
+    }
     WriteToken(result, error ? CauseToken(error) : kOk);
 }
 

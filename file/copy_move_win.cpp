@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "copy_info_launch_split.h"
+#include "folder_guard.h"
+#include "handles_win.h"
 #include "host_io.h"
 
 namespace kqfile {
@@ -34,6 +36,25 @@ bool SourceMatchesSomething(const std::string& source) {
     return true;
 }
 
+// Whether the destination is an entry the source names or lies inside one: the
+// shell would copy a folder into itself level after level, or report success for
+// doing nothing. An empty destination is the current folder, as for the shell.
+bool DestinationInsideSource(const std::string& source, const std::string& destination) {
+    const std::string target = FullPathName(destination.empty() ? std::string(".") : destination);
+    size_t filePart = 0;
+    const std::string full = FullPathName(source, &filePart);
+    if (target.empty() || full.empty()) return false;
+    if (full.find_first_of("*?") == std::string::npos) return IsSameOrInside(target, full);
+    WIN32_FIND_DATAA data;
+    ScopedFind find(source, &data);
+    if (!find.valid()) return false;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != ".." && IsSameOrInside(target, full.substr(0, filePart) + name)) return true;
+    } while (find.Next(&data));
+    return false;
+}
+
 // The shell copies or moves, with its own questions and messages. Anything it
 // does not finish is a failure for the caller: a refused replacement, and a source
 // that matched nothing (which some shells report as done).
@@ -41,8 +62,13 @@ void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation
     fmx::ArgumentLock lock(argument);
     const std::string source = fmx::Parameter(argument, 1, kShellPathLimit);
     std::vector<char> from = OneEntryList(source);
-    std::vector<char> to = OneEntryList(fmx::Parameter(argument, 2, kShellPathLimit));
+    const std::string destination = fmx::Parameter(argument, 2, kShellPathLimit);
+    std::vector<char> to = OneEntryList(destination);
     const bool sourceFound = SourceMatchesSomething(source);
+    if (sourceFound && DestinationInsideSource(source, destination)) {
+        fmx::WriteResult(result, "<<ERROR>>");
+        return;
+    }
 
     SHFILEOPSTRUCTA operationRecord = {};
     operationRecord.hwnd = GetActiveWindow();

@@ -43,6 +43,12 @@ std::string SizeText(uint64_t size) {
     return std::to_string(static_cast<unsigned long long>(size)) + " byte(s)";
 }
 
+std::string OneLineName(std::string name) {
+    for (char& c : name)
+        if (c == '\r' || c == '\n') c = '?';
+    return name;
+}
+
 void Listing::Visit(const std::string& name, bool isFolder) {
     if (name == "." || name == "..") return;
     if (isFolder) {
@@ -51,7 +57,7 @@ void Listing::Visit(const std::string& name, bool isFolder) {
     } else if (mode_ == 2) {
         return;
     }
-    text_ += name;
+    text_ += OneLineName(name);
     text_ += '\r';
 }
 

@@ -48,6 +48,10 @@ std::string FolderPart(const std::string& pattern);
 // The folder, a backslash unless it already ends in "\" or "/", and the name.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// A name as one line of a result: a CR or LF in it (a name that some file
+// systems allow) becomes '?', as a character the code page cannot spell does.
+std::string OneLineName(std::string name);
+
 // File_Info's answer to `selector` for a file entry; `fullPath` is asked only for
 // selector 2 (it is the one answer that needs the platform).
 template <typename FullPath>
@@ -62,7 +66,7 @@ public:
     void Visit(const Entry& entry, FullPath fullPath) {
         if (entry.attributes & kAttributeDirectory) {
             text_ += ' ';
-            text_ += entry.name;
+            text_ += OneLineName(entry.name);
             text_ += '\r';
         } else {
             text_ = SelectorAnswer(selector_, entry, fullPath);

@@ -44,9 +44,37 @@ private:
     fmx::ScopedHandle file_;
 };
 
+// Which file a handle holds: its volume and its number there.
+struct FileIdentity {
+    DWORD volume = 0, high = 0, low = 0;
+    bool known = false;
+    bool operator==(const FileIdentity& other) const {
+        return known && other.known && volume == other.volume && high == other.high && low == other.low;
+    }
+};
+
+FileIdentity IdentityOf(HANDLE handle) {
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return identity;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.high = info.nFileIndexHigh;
+    identity.low = info.nFileIndexLow;
+    identity.known = true;
+    return identity;
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+    fmx::ScopedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return IdentityOf(file.get());
+}
+
 class WindowsSplitPlatform : public split::SplitPlatform {
 public:
-    WindowsSplitPlatform() : splitMessage_(RegisterWindowMessageA("WM_SPLITMSG")) {}
+    explicit WindowsSplitPlatform(const std::string& source)
+        : splitMessage_(RegisterWindowMessageA("WM_SPLITMSG")), source_(IdentityOf(source)) {}
 
     // As a text-mode open for reading would: others may go on reading and writing.
     bool CanOpenForReading(const std::string& path) override {
@@ -57,7 +85,9 @@ public:
         if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
         return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
+    // A destination that is the source itself (a link to it, say) is refused.
     bool CopyReplacing(const std::string& from, const std::string& to) override {
+        if (IdentityOf(to) == IdentityOf(from)) return false;
         return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
     }
     std::unique_ptr<split::InputFile> OpenInput(const std::string& path) override {
@@ -66,11 +96,14 @@ public:
         return std::unique_ptr<split::InputFile>(new Input(handle));
     }
     std::unique_ptr<split::OutputFile> CreateOutput(const std::string& path) override {
-        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                          nullptr);
+        // Opened without truncating, so that a part name that is the source file
+        // itself (a link to it) is refused before a byte of the source is lost.
+        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        return std::unique_ptr<split::OutputFile>(new Output(handle));
+        std::unique_ptr<split::OutputFile> output(new Output(handle));  // owns it from here
+        if (IdentityOf(handle) == source_ || !SetEndOfFile(handle)) return nullptr;
+        return output;
     }
     // Only ever a new file, removed by the platform when it is closed: a file of
     // the same name that was there before is never opened, let alone deleted.
@@ -98,6 +131,7 @@ private:
     }
 
     UINT splitMessage_;
+    FileIdentity source_;
 };
 
 }  // namespace
@@ -108,7 +142,7 @@ void FileSplit(fmx::Handle argument, fmx::Handle result) {
     const uint32_t partSize = static_cast<uint32_t>(std::atol(fmx::Parameter(argument, 2).c_str()));
     const std::string destination = fmx::Parameter(argument, 3);
 
-    WindowsSplitPlatform platform;
+    WindowsSplitPlatform platform(source);
     split::FileSplitter splitter(platform);
     if (!splitter.SetSource(source))
         MessageBoxA(nullptr, "Error: File does not exist", "An error has occurred", MB_ICONERROR);

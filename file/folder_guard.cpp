@@ -56,6 +56,13 @@ size_t RootComponents(const std::string& full, const std::vector<std::string>& p
     return 0;
 }
 
+// 0, 1, or 2 for two or more: a drive path, a rooted path, a share or device path.
+int LeadingSeparators(const std::string& path) {
+    int count = 0;
+    while (count < 2 && count < static_cast<int>(path.size()) && IsSeparator(path[count])) ++count;
+    return count;
+}
+
 }  // namespace
 
 bool FolderDeleteRefused(const std::string& parameter, const std::string& fullPath) {
@@ -69,6 +76,28 @@ bool FolderDeleteRefused(const std::string& parameter, const std::string& fullPa
     for (size_t i = device ? 1 : 0; i < parts.size(); ++i)
         if (parts[i] == "." || parts[i] == "..") return true;
     return false;
+}
+
+std::string WithoutTrailingSeparators(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && IsSeparator(path[end - 1])) --end;
+    if (end == 2 && path[1] == ':' && path.size() > 2) ++end;  // "C:\" stays a root
+    return path.substr(0, end);
+}
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+    const std::vector<std::string> inner = Components(path);
+    const std::vector<std::string> outer = Components(folder);
+    if (outer.empty() || inner.size() < outer.size()) return false;
+    if (LeadingSeparators(path) != LeadingSeparators(folder)) return false;  // "\\server\x" is not "\server\x"
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (!EqualsNoCase(inner[i], outer[i].c_str())) return false;
+    return true;
+}
+
+bool IsPlainEntryName(const std::u16string& name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(u"\\/") == std::u16string::npos;
 }
 
 }  // namespace kqfile

@@ -12,4 +12,18 @@ namespace kqfile {
 // share, or keeps a "." or ".." component, so that it cannot be judged.
 bool FolderDeleteRefused(const std::string& parameter, const std::string& fullPath);
 
+// `path` without the `\` and `/` at its end, so that its last component is the
+// entry itself ("lnk\" names the link, not the folder behind it). A path made only
+// of separators, or a drive root such as "C:\", keeps one separator.
+std::string WithoutTrailingSeparators(const std::string& path);
+
+// True when the absolute path `path` is `folder` or lies inside it (compared
+// without regard to case, `/` and `\` alike, trailing separators ignored).
+bool IsSameOrInside(const std::string& path, const std::string& folder);
+
+// True when a name from a folder listing can be joined onto its folder: not empty,
+// not "." or "..", and holding neither `\` nor `/` (a share hosted elsewhere can
+// offer names such as "..\..\x", which joined would reach outside the folder).
+bool IsPlainEntryName(const std::u16string& name);
+
 }  // namespace kqfile

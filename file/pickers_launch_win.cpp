@@ -99,7 +99,11 @@ void FilePath(fmx::Handle argument, fmx::Handle result) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = selection.data();
     dialog.nMaxFile = kSelectionBufferSize;
-    dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+    // Only a folder that exists: the dialog crashes on a device name (CON, NUL,
+    // S:\CON, ...) given as its start folder.
+    const DWORD attributes = initialFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(initialFolder.c_str());
+    const bool folderExists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    dialog.lpstrInitialDir = folderExists ? initialFolder.c_str() : nullptr;
     dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
 
     std::string picked;

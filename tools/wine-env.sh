@@ -3,7 +3,9 @@
 #   KQ_BUILD   the build folder (required)
 #   KQ_BIN_DIR the folder with the built programs, mapped to drive D:
 # Drive S: is a scratch folder whose root holds canary files; tests run with their
-# current folder at S:\work. No drive reaches the root of the Linux file system.
+# current folder at S:\work. Drive F: is a 1 MiB tmpfs for tests of a full disk
+# (where mounting is refused, F: is absent and those tests say so and skip). No
+# drive reaches the root of the Linux file system.
 KQ_WINE_DIR="$KQ_BUILD/wine"
 export WINEPREFIX="$KQ_WINE_DIR/prefix"
 export WINEARCH=win32
@@ -20,6 +22,23 @@ kq_canaries() {  # (re)creates the canaries at the root of the scratch drive
 kq_canaries_intact() {
     for n in 1 2 3; do [ -f "$KQ_SCRATCH/canary-$n.txt" ] || return 1; done
     [ -f "$KQ_SCRATCH/canary-folder/keep.txt" ]
+}
+
+kq_mount_small_drive() {  # a 1 MiB tmpfs as drive F:, when this machine lets us mount
+    KQ_SMALL="$KQ_WINE_DIR/small"
+    mkdir -p "$KQ_SMALL"
+    if ! mountpoint -q "$KQ_SMALL"; then
+        if ! mount -t tmpfs -o size=1m,mode=0755 tmpfs "$KQ_SMALL" 2>/dev/null; then
+            echo "no 1 MiB tmpfs could be mounted: the full-disk tests will skip" >&2
+            return 1
+        fi
+    fi
+    find "$KQ_SMALL" -mindepth 1 -delete
+    ln -s "$KQ_SMALL" "$WINEPREFIX/dosdevices/f:"
+}
+kq_unmount_small_drive() {
+    rm -f "$WINEPREFIX/dosdevices/f:"
+    if [ -n "${KQ_SMALL:-}" ] && mountpoint -q "$KQ_SMALL"; then umount "$KQ_SMALL" 2>/dev/null || true; fi
 }
 
 kq_start_display() {
@@ -44,9 +63,10 @@ kq_wine_up() {
         wineserver -w
     fi
     local dev="$WINEPREFIX/dosdevices"
-    rm -f "$dev/z:" "$dev/d:" "$dev/s:"
+    rm -f "$dev/z:" "$dev/d:" "$dev/s:" "$dev/f:"
     ln -s "$KQ_BIN_DIR" "$dev/d:"
     ln -s "$KQ_SCRATCH" "$dev/s:"
+    kq_mount_small_drive || true
     kq_canaries
     cat > "$KQ_WINE_DIR/env" <<ENV
 export WINEPREFIX='$WINEPREFIX' WINEARCH=win32 WINEDEBUG=-all DISPLAY='$DISPLAY'
@@ -61,6 +81,7 @@ ENV
 
 kq_wine_down() {
     wineserver -k 2>/dev/null || true
+    kq_unmount_small_drive
     if [ -n "${KQ_XVFB_PID:-}" ]; then kill "$KQ_XVFB_PID" 2>/dev/null || true; wait "$KQ_XVFB_PID" 2>/dev/null || true; fi
     KQ_XVFB_PID=
 }

@@ -143,11 +143,12 @@ TEST_F(FileExistence, FolderDeleteOfAFileDeletesItAndOfNothingReportsTheCode) {
     EXPECT_EQ(std::set<std::string>(), kqtest::ListFolder(folder_));
 }
 
-TEST_F(FileExistence, FolderDeleteStopsAtAFileThatCannotBeDeleted) {
+TEST_F(FileExistence, FolderDeleteReportsAFileThatCannotBeDeletedAndDeletesTheRest) {
     ASSERT_TRUE(CreateDirectoryA(Path("tree").c_str(), nullptr));
     ASSERT_TRUE(WriteFileBytes(Path("tree\\held.txt"), "held"));
-    // Held open without delete sharing: DeleteFileA fails with a sharing violation,
-    // the raised error ends the call with its code and the folder stays.
+    ASSERT_TRUE(WriteFileBytes(Path("tree\\other.txt"), "other"));
+    // Held open without delete sharing: the file cannot be deleted (a sharing
+    // violation, the answer), everything else is, and the folder stays.
     HANDLE held = CreateFileA(Path("tree\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -155,7 +156,7 @@ TEST_F(FileExistence, FolderDeleteStopsAtAFileThatCannotBeDeleted) {
     CloseHandle(held);
     EXPECT_EQ("<<ERROR : 32>>", result);
     EXPECT_EQ("held", ReadFileBytes(Path("tree\\held.txt")));
-    EXPECT_TRUE(Exists(Path("tree")));
+    EXPECT_FALSE(Exists(Path("tree\\other.txt")));
 }
 
 // The drive and share roots Folder_Delete must refuse. With the guard gone, most
@@ -218,8 +219,8 @@ TEST_F(FolderLinks, ALinkInsideTheTreeIsNeverEntered) {
     EXPECT_FALSE(Exists(Path("tree\\sub\\a.txt")));
     if (kqtest::OnWine()) {
         // Wine resolves the link on every open, so the link cannot be removed as
-        // itself: it stays, and with it its folders (145: not empty).
-        EXPECT_EQ("<<ERROR : 145>>", result);
+        // itself: it stays, and with it its folders; the link is the cause.
+        EXPECT_EQ("<<ERROR : 4390>>", result);
         EXPECT_TRUE(Exists(Path("tree\\sub\\link")));
     } else {
         EXPECT_EQ("<<OK>>", result);
@@ -238,7 +239,7 @@ TEST_F(FolderLinks, ALinkToTheDriveRootIsNeverEntered) {
     EXPECT_EQ(rootBefore, kqtest::ListFolder("S:"));
     EXPECT_EQ("canary 1: a delete reached the drive root\n", ReadFileBytes("S:\\canary-1.txt"));
     if (kqtest::OnWine()) {  // the links stay (see above), and nothing else goes
-        EXPECT_EQ("<<ERROR : 145>>", inTree);
+        EXPECT_EQ("<<ERROR : 4390>>", inTree);
         EXPECT_EQ("<<ERROR : 4390>>", asParameter);
     } else {
         EXPECT_EQ("<<OK>>", inTree);
@@ -254,7 +255,7 @@ TEST_F(FolderLinks, ALinkToAnEmptyFolderKeepsItsTarget) {
     EXPECT_TRUE(Exists(Path("empty")));
     if (kqtest::OnWine()) {
         // RemoveDirectoryA on this link would delete the empty target under Wine.
-        EXPECT_EQ("<<ERROR : 145>>", result);
+        EXPECT_EQ("<<ERROR : 4390>>", result);
     } else {
         EXPECT_EQ("<<OK>>", result);
         EXPECT_FALSE(Exists(Path("tree")));

@@ -124,6 +124,25 @@ TEST_F(Pickers, FilePathCancelledIsAnEmptyResult) {
     EXPECT_EQ("", outcome.result);
 }
 
+// A device name, or a folder that is not there, as the start folder: the dialog
+// opens elsewhere (given such a name, it once wrote to address 0 and took the host
+// with it), and cancelling it still answers with an empty result.
+TEST_F(Pickers, FilePathWithADeviceOrMissingStartFolderOpensAndCancelsCleanly) {
+    for (const char* start : {"CON", "NUL", "AUX", "PRN", "LPT1", "COM1", "CONIN$", "CON:", "S:\\CON", "C:\\NUL",
+                              "nul.txt", "S:\\no such folder"}) {
+        WindowWatcher watcher(kOpenTitle, [](HWND dialog) { kqtest::PressButton(dialog, IDCANCEL); });
+        host::CallOutcome outcome = Call("KQFile-File_Path", start);
+        EXPECT_TRUE(watcher.Wait()) << start << ": the file-open dialog never came";
+        EXPECT_TRUE(outcome.written) << start;
+        EXPECT_EQ("", outcome.result) << start;
+    }
+    // The host goes on: the next dialog picks as usual.
+    ASSERT_TRUE(WriteFileBytes(folder + "\\a.txt", "a"));
+    WindowWatcher watcher(kOpenTitle, TypeAndOpen("a.txt"));
+    EXPECT_EQ(folder + "\\a.txt", Call("KQFile-File_Path", folder).result);
+    EXPECT_TRUE(watcher.Wait());
+}
+
 // Wine's browser now and then drops the selection it is given while it starts (the
 // tree is still filling): then it shows the desktop. A browser that the plug-in never
 // told to open on parameter 1 does so every time, so a few tries tell them apart.

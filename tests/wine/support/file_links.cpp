@@ -111,6 +111,24 @@ bool MakeUnixLink(const std::string& unixTarget, const std::string& link) {
            WaitForPath(link, true);
 }
 
+bool RunUnixMaking(const std::string& windowsPath, const std::string& program,
+                   const std::vector<std::string>& arguments) {
+    const size_t slash = windowsPath.find_last_of('\\');
+    if (slash == std::string::npos) return false;
+    const std::string folder = UnixPath(windowsPath.substr(0, slash));
+    if (folder.empty()) return false;
+    const std::string unixPath = folder + "/" + windowsPath.substr(slash + 1);
+    std::vector<std::string> filled;
+    for (const std::string& argument : arguments) filled.push_back(argument == "%U" ? unixPath : argument);
+    return StartUnix(program, filled) && WaitForPath(windowsPath, true);
+}
+
+bool RemoveTreeFromUnix(const std::string& windowsPath) {
+    const std::string unixPath = UnixPath(windowsPath);
+    if (unixPath.empty()) return false;
+    return StartUnix("/bin/rm", {"-rf", unixPath}) && WaitForPath(windowsPath, false);
+}
+
 bool MakeFolderLink(const std::string& target, const std::string& link) {
     if (MakeJunction(target, link)) return true;
     if (!OnWine()) return false;

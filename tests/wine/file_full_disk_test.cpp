@@ -1,0 +1,100 @@
+// The writers on a full disk: drive F: is a 1 MiB tmpfs (see tools/wine-env.sh).
+// A write that runs out of room is answered with an error and leaves the file as
+// the function promises: an append cut back to the old length, a replace with the
+// original in place and no temporary file beside it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "plugin_test.h"
+
+namespace {
+
+using kqtest::ReadFileBytes;
+using kqtest::WriteFileBytes;
+
+const char kDrive[] = "F:\\";
+
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetDriveTypeA(kDrive) == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no small drive F: (mount refused)";
+        plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
+        ASSERT_TRUE(plugin_);
+        folder_ = std::string(kDrive) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    }
+    void TearDown() override {
+        if (folder_.empty()) return;
+        for (const std::string& name : kqtest::ListFolder(folder_)) DeleteFileA(Path(name).c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    std::string Call(const std::string& function, const std::string& argument) {
+        return kqtest::CallByName(*plugin_, "KQFile-" + function, argument).result;
+    }
+    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+    // Fills the drive with "fill", then gives back `room` bytes. The drive is full
+    // to a few pages at most.
+    void FillLeaving(DWORD room) {
+        HANDLE file = CreateFileA(Path("fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        const std::string block(4096, 'f');
+        DWORD written = 0;
+        // Bounded: a drive that takes 4 MiB is not the small one.
+        for (int blocks = 0; blocks < 1024; ++blocks)
+            if (!WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) ||
+                written != block.size())
+                break;
+        LARGE_INTEGER size;
+        ASSERT_TRUE(GetFileSizeEx(file, &size));
+        ASSERT_GT(size.QuadPart, static_cast<LONGLONG>(room));
+        ASSERT_LT(size.QuadPart, 4LL << 20) << "the drive is not small";
+        size.QuadPart -= room;
+        ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    std::unique_ptr<host::Plugin> plugin_;
+    std::string folder_;
+};
+
+// The data is too large for the room left, but part of it fits: that part must go.
+TEST_F(FullDisk, AFailedAppendLeavesTheFileAtItsOldLengthAndARetryAddsNoFragment) {
+    ASSERT_TRUE(WriteFileBytes(Path("log.txt"), "before"));
+    ASSERT_NO_FATAL_FAILURE(FillLeaving(16 * 1024));
+    const std::string record(200000, 'r');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string result = Call("File_Append", Path("log.txt") + "|" + record);
+        EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << result;
+        EXPECT_EQ("before", ReadFileBytes(Path("log.txt"))) << attempt;
+    }
+    // With room again, the append is whole.
+    DeleteFileA(Path("fill").c_str());
+    EXPECT_EQ("<<OK>>", Call("File_Append", Path("log.txt") + "|" + record));
+    EXPECT_EQ("before" + record, ReadFileBytes(Path("log.txt")));
+}
+
+TEST_F(FullDisk, AReplaceWithoutRoomKeepsTheOriginalAndLeavesNoTemporaryFile) {
+    const std::string original(64 * 1024, 'a');
+    ASSERT_TRUE(WriteFileBytes(Path("data.txt"), original));
+    ASSERT_NO_FATAL_FAILURE(FillLeaving(16 * 1024));
+    const std::string result = Call("File_Replace", Path("data.txt") + "|a|bb");
+    EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << result;
+    EXPECT_EQ(original, ReadFileBytes(Path("data.txt")));
+    EXPECT_EQ(std::set<std::string>({"data.txt", "fill"}), kqtest::ListFolder(folder_));
+}
+
+// Creating writers have no old content to keep, but a short write is never success.
+TEST_F(FullDisk, CreatingWritersReportTheFullDisk) {
+    ASSERT_NO_FATAL_FAILURE(FillLeaving(8 * 1024));
+    const std::string text(100000, 't');
+    for (const char* function : {"File_Create", "File_Create2"}) {
+        const std::string result = Call(function, Path("new.txt") + "|" + text);
+        EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << function << ": " << result;
+    }
+}
+
+}  // namespace
