@@ -17,11 +17,11 @@ namespace {
 using fmx::FunctionEntry;
 
 const FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction},  // KQCalendar-Version
+    {0, "KQCalendar-Version", fmx::VersionFunction},
     // 1: reserved (string 145), never routed to a function
-    {2, calendar::ShowCalendar},   // KQCalendar-ShowCalendar
-    {3, calendar::ShowCalendar2},  // KQCalendar-ShowCalendar2
-    {4, calendar::ShowCalendar3},  // KQCalendar-ShowCalendar3
+    {2, "KQCalendar-ShowCalendar", calendar::ShowCalendar},
+    {3, "KQCalendar-ShowCalendar2", calendar::ShowCalendar2},
+    {4, "KQCalendar-ShowCalendar3", calendar::ShowCalendar3},
 };
 
 // ShowCalendar (2) and ShowCalendar2 (3) open at the pointer; ShowCalendar3 (4)

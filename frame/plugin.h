@@ -12,8 +12,11 @@ namespace fmx {
 // Every external function: the argument-text handle and the result handle.
 typedef void (*Handler)(Handle argument, Handle result);
 
+// One external function: its index (the name's string id minus 144), the name the
+// host lists it under (string 144 + index of the plug-in's resources), its handler.
 struct FunctionEntry {
-    uint32_t index;  // the name's string id minus 144
+    uint32_t index;
+    const char* name;
     Handler handler;
 };
 

@@ -38,8 +38,9 @@ void EchoesParameterTwo(Handle argument, Handle result) {
 }
 
 const fmx::FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction}, {1, Throws},       {2, ExhaustsMemory},
-    {3, LeavesLocked},         {4, UnlocksTwice}, {5, EchoesParameterTwo},
+    {0, "Version", fmx::VersionFunction}, {1, "Throws", Throws},
+    {2, "ExhaustsMemory", ExhaustsMemory}, {3, "LeavesLocked", LeavesLocked},
+    {4, "UnlocksTwice", UnlocksTwice},     {5, "EchoesParameterTwo", EchoesParameterTwo},
 };
 
 }  // namespace
