@@ -44,17 +44,21 @@ void SendInputs(std::vector<INPUT> inputs) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// The pointer moved there first, then one press and release.
 void ClickAt(POINT screen) {
     SetCursorPos(screen.x, screen.y);
-    Sleep(30);
+    WaitUntil([&] {
+        POINT at = {};
+        return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+    }, 1000);
     INPUT down = {};
     down.type = INPUT_MOUSE;
     down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     INPUT up = down;
     up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInputs({down});
-    Sleep(30);
-    SendInputs({up});
+    SendInputs({down, up});
 }
 
 void PressKeys(std::initializer_list<WORD> keys) {
@@ -184,6 +188,9 @@ std::vector<HWND> PopupsOf(DWORD threadId, bool visibleOnly) {
     return popups.found;
 }
 
+// No part of the window waits to be painted.
+bool Painted(HWND window) { return window && !GetUpdateRect(window, nullptr, FALSE); }
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!condition()) {
@@ -229,7 +236,8 @@ host::CallOutcome RunPopup(host::Plugin& plugin, const std::string& function,
         GetWindowRect(popup, &out->rect);
         out->owner = GetWindow(popup, GW_OWNER);
         out->ownerEnabled = out->owner ? IsWindowEnabled(out->owner) != FALSE : true;
-        Sleep(100);  // let it paint before input reaches it
+        // Input goes to a pop-up only once it has painted itself and its calendar.
+        WaitUntil([&] { return Painted(popup) && Painted(GetDlgItem(popup, kCalendar)); }, 3000);
         drive(popup);
         if (!WaitUntil([&] { return returned || !IsWindow(popup); }, 5000)) {
             ADD_FAILURE() << function << ": the pop-up stayed open";
@@ -314,8 +322,8 @@ TEST_F(CalendarPopup, ShowCalendarConfirmsWithOkAndCancelsEveryOtherWay) {
         {"a day, then OK",
          [](HWND dialog) {
              ClickDay(dialog, 17);
-             Sleep(300);
-             EXPECT_TRUE(IsWindowVisible(dialog)) << "a click on a day closed ShowCalendar";
+             EXPECT_FALSE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 300))
+                 << "a click on a day closed ShowCalendar";
              ClickButton(dialog, IDOK);
          },
          "17.03.2011"},
@@ -344,8 +352,8 @@ TEST_F(CalendarPopup, TheMonthArrowsTurnThePageWithoutClosing) {
             ClickAt(arrow);
             EXPECT_TRUE(WaitUntil([&] { return ShownMonth(calendar) == 2; }, 3000))
                 << "the arrow did not turn to February";
-            Sleep(300);
-            ASSERT_TRUE(IsWindowVisible(dialog)) << "the arrow closed the pop-up";
+            ASSERT_FALSE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 300))
+                << "the arrow closed the pop-up";
             ClickDay(dialog, 17);
         });
         EXPECT_EQ("17.02.2011", outcome.result) << function;
