@@ -35,7 +35,7 @@ void TakePopupPoint(uint32_t index) {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kIdentity,
+    &fmx::kIdentity,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
     TakePopupPoint,
 };

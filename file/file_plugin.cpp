@@ -37,7 +37,7 @@ const FunctionEntry kFunctions[] = {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kFileHostToAnsi,
+    &fmx::kFileHostToAnsi,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
     nullptr,
 };

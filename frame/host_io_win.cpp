@@ -15,7 +15,7 @@ int16_t ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buff
     const uint32_t size = HandleSize(argument);
     record->beforeLock(argument);
     record->lockHandle(argument);
-    *length = params::Extract(size ? *argument : nullptr, size, number, max,
+    *length = fmx::Extract(size ? *argument : nullptr, size, number, max,
                               *kPlugin.parameterTable, rest, buffer);
     record->unlockHandle(argument);
     return 0;
@@ -41,8 +41,8 @@ int16_t ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* b
 void ReadParameterFromText(const char* text, int16_t number, uint32_t max, char* buffer,
                            uint32_t* length) {
     const int size = lstrlenA(text);
-    *length = size > 0 ? params::Extract(text, size, number, max,
-                                         charset::kCalendarTextHostToAnsi, false, buffer)
+    *length = size > 0 ? fmx::Extract(text, size, number, max,
+                                         fmx::kCalendarTextHostToAnsi, false, buffer)
                        : 0;
 }
 
@@ -53,7 +53,7 @@ void WriteResultText(Handle result, const char* text, uint32_t length) {
     if (length > 0) std::memcpy(*result, text, length);
 }
 
-int32_t ToHostText(char* text, int32_t length) { return params::ToHostInPlace(text, length); }
+int32_t ToHostText(char* text, int32_t length) { return fmx::ToHostInPlace(text, length); }
 
 std::string Parameter(Handle argument, int16_t number, uint32_t max) {
     std::vector<char> buffer(static_cast<size_t>(max) + 1);

@@ -23,7 +23,7 @@ struct FunctionEntry {
 struct PluginDescriptor {
     const FunctionEntry* functions;
     size_t functionCount;
-    const charset::Table* parameterTable;  // applied by ReadParameter
+    const fmx::CharTable* parameterTable;  // applied by ReadParameter
     const char* preferencesKey;            // under HKEY_CURRENT_USER
     void (*beforeDispatch)(uint32_t index);  // may be null
 };

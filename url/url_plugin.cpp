@@ -20,7 +20,7 @@ const FunctionEntry kFunctions[] = {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kUrlHostToAnsi,
+    &fmx::kUrlHostToAnsi,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Verovod Edizor\\2.0v1",
     nullptr,
 };

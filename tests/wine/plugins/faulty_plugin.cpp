@@ -46,6 +46,6 @@ const fmx::FunctionEntry kFunctions[] = {
 }  // namespace
 
 const fmx::PluginDescriptor fmx::kPlugin = {
-    kFunctions, sizeof kFunctions / sizeof kFunctions[0], &charset::kFileHostToAnsi,
+    kFunctions, sizeof kFunctions / sizeof kFunctions[0], &fmx::kFileHostToAnsi,
     "Software\\KQ tests\\faulty plugin", nullptr,
 };
