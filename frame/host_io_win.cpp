@@ -9,8 +9,8 @@
 namespace fmx {
 namespace {
 
-int16_t ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buffer,
-                       uint32_t* length, bool rest) {
+void ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buffer,
+                    uint32_t* length, bool rest) {
     HostCallRecord* record = CurrentRecord();
     const uint32_t size = HandleSize(argument);
     record->beforeLock(argument);
@@ -18,7 +18,6 @@ int16_t ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buff
     *length = fmx::Extract(size ? *argument : nullptr, size, number, max,
                               *kPlugin.parameterTable, rest, buffer);
     record->unlockHandle(argument);
-    return 0;
 }
 
 }  // namespace
@@ -28,14 +27,13 @@ uint32_t HandleSize(Handle handle) {
     return size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
-int16_t ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer,
-                      uint32_t* length) {
-    return ReadFromHandle(argument, number, max, buffer, length, false);
+void ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer, uint32_t* length) {
+    ReadFromHandle(argument, number, max, buffer, length, false);
 }
 
-int16_t ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
-                          uint32_t* length) {
-    return ReadFromHandle(argument, number, max, buffer, length, true);
+void ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
+                       uint32_t* length) {
+    ReadFromHandle(argument, number, max, buffer, length, true);
 }
 
 void ReadParameterFromText(const char* text, int16_t number, uint32_t max, char* buffer,
