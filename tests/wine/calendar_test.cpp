@@ -260,19 +260,14 @@ std::function<void(HWND)> PickDay(int day) {
     return [day](HWND dialog) { ClickDay(dialog, day); };
 }
 
-class CalendarPopup : public ::testing::Test {
+class CalendarPopup : public kqtest::CalendarFixture {
 protected:
-    void SetUp() override {
-        plugin_ = LoadPlugin("KQ_Calendar.fmx");
-        ASSERT_TRUE(plugin_);
-    }
     // With the pointer at (x, y), as the dispatcher reads it.
     host::CallOutcome RunAt(int x, int y, const std::string& function, const std::string& argument,
                             const std::function<void(HWND)>& drive, Seen* seen = nullptr) {
         SetCursorPos(x, y);
         return RunPopup(*plugin_, function, argument, drive, seen);
     }
-    std::unique_ptr<host::Plugin> plugin_;
 };
 
 // ---- the date in, the date out ---------------------------------------------------
