@@ -17,11 +17,11 @@ namespace {
 using fmx::FunctionEntry;
 
 const FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction},  // KQCalendar-Version
+    {0, "KQCalendar-Version", fmx::VersionFunction},
     // 1: reserved (string 145), never routed to a function
-    {2, calendar::ShowCalendar},   // KQCalendar-ShowCalendar
-    {3, calendar::ShowCalendar2},  // KQCalendar-ShowCalendar2
-    {4, calendar::ShowCalendar3},  // KQCalendar-ShowCalendar3
+    {2, "KQCalendar-ShowCalendar", calendar::ShowCalendar},
+    {3, "KQCalendar-ShowCalendar2", calendar::ShowCalendar2},
+    {4, "KQCalendar-ShowCalendar3", calendar::ShowCalendar3},
 };
 
 // ShowCalendar (2) and ShowCalendar2 (3) open at the pointer; ShowCalendar3 (4)
@@ -35,7 +35,7 @@ void TakePopupPoint(uint32_t index) {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kIdentity,
+    &fmx::kIdentity,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
     TakePopupPoint,
 };

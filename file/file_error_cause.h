@@ -2,19 +2,17 @@
 #pragma once
 #include <cstdint>
 
+#include "error_cause.h"
+#include "result_tokens.h"
+
 namespace kqfile {
 
 // The cause for a Win32 error code: 0 for no error, 1 for every code the table
 // does not list.
-int FileErrorCause(uint32_t win32Code);
+inline int FileErrorCause(uint32_t win32Code) {
+    return static_cast<int>(fmx::CauseOfWindowsError(win32Code, fmx::CauseTable::kFile));
+}
 
-}  // namespace kqfile
-
-#include <string>
-
-namespace kqfile {
-
-// The token "<<ERROR : n>>".
-inline std::string ErrorToken(long number) { return "<<ERROR : " + std::to_string(number) + ">>"; }
+using fmx::ErrorToken;
 
 }  // namespace kqfile

@@ -9,27 +9,27 @@ namespace {
 using fmx::FunctionEntry;
 
 const FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction},  // KQFile-Version
+    {0, "KQFile-Version", fmx::VersionFunction},
     // 1: reserved (string 145), never routed to a function
-    {2, kqfile::FileCopy},             // KQFile-File_Copy
-    {3, kqfile::FileCreate},           // KQFile-File_Create
-    {4, kqfile::FileDelete},           // KQFile-File_Delete
-    {5, kqfile::FileExist},            // KQFile-File_Exist
-    {6, kqfile::FileInfo},             // KQFile-File_Info
-    {7, kqfile::FileLaunch},           // KQFile-File_Launch
-    {8, kqfile::FileOrFolderMove},     // KQFile-File_Move (one handler with 14)
-    {9, kqfile::FilePath},             // KQFile-File_Path
-    {10, kqfile::FileRead},            // KQFile-File_Read
-    {11, kqfile::FolderCreate},        // KQFile-Folder_Create
-    {12, kqfile::FolderDelete},        // KQFile-Folder_Delete
-    {13, kqfile::FolderExist},         // KQFile-Folder_Exist
-    {14, kqfile::FileOrFolderMove},    // KQFile-Folder_Move (one handler with 8)
-    {15, kqfile::FolderPath},          // KQFile-Folder_Path
-    {16, kqfile::ListFilesAndFolders}, // KQFile-List_Files_and_Folders
-    {17, kqfile::FileAppend},          // KQFile-File_Append
-    {18, kqfile::FileSplit},           // KQFile-File_Split
-    {19, kqfile::FileReplace},         // KQFile-File_Replace
-    {20, kqfile::FileCreate2},         // KQFile-File_Create2
+    {2, "KQFile-File_Copy", kqfile::FileCopy},
+    {3, "KQFile-File_Create", kqfile::FileCreate},
+    {4, "KQFile-File_Delete", kqfile::FileDelete},
+    {5, "KQFile-File_Exist", kqfile::FileExist},
+    {6, "KQFile-File_Info", kqfile::FileInfo},
+    {7, "KQFile-File_Launch", kqfile::FileLaunch},
+    {8, "KQFile-File_Move", kqfile::FileOrFolderMove},  // one handler with 14
+    {9, "KQFile-File_Path", kqfile::FilePath},
+    {10, "KQFile-File_Read", kqfile::FileRead},
+    {11, "KQFile-Folder_Create", kqfile::FolderCreate},
+    {12, "KQFile-Folder_Delete", kqfile::FolderDelete},
+    {13, "KQFile-Folder_Exist", kqfile::FolderExist},
+    {14, "KQFile-Folder_Move", kqfile::FileOrFolderMove},  // one handler with 8
+    {15, "KQFile-Folder_Path", kqfile::FolderPath},
+    {16, "KQFile-List_Files_and_Folders", kqfile::ListFilesAndFolders},
+    {17, "KQFile-File_Append", kqfile::FileAppend},
+    {18, "KQFile-File_Split", kqfile::FileSplit},
+    {19, "KQFile-File_Replace", kqfile::FileReplace},
+    {20, "KQFile-File_Create2", kqfile::FileCreate2},
 };
 
 }  // namespace
@@ -37,7 +37,7 @@ const FunctionEntry kFunctions[] = {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kFileHostToAnsi,
+    &fmx::kFileHostToAnsi,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Tarvex Plugin\\2.0v1",
     nullptr,
 };

@@ -8,7 +8,7 @@
 #include "copy_info_launch_split.h"
 #include "file_splitter.h"
 #include "host_io.h"
-#include "scoped_handle_win.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scoped_handle_win.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 

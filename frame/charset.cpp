@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace charset {
+namespace fmx {
 namespace {
 
 struct Pair {
@@ -35,14 +35,14 @@ constexpr Pair kCalendarChanges[] = {{0xD7, 0xB2}, {0xDA, 0xB3}, {0xDB, 0x80}, {
 constexpr Pair kUrlPairs[] = {{0x80, 0xC4}, {0x85, 0xD6}, {0x86, 0xDC}, {0x8A, 0xE4},
                               {0x9A, 0xF6}, {0x9F, 0xFC}, {0xA7, 0xDF}};
 
-constexpr Table Identity() {
-    Table t{};
+constexpr CharTable Identity() {
+    CharTable t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
     return t;
 }
 
 template <size_t N>
-constexpr Table Apply(Table t, const Pair (&pairs)[N], bool backwards) {
+constexpr CharTable Apply(CharTable t, const Pair (&pairs)[N], bool backwards) {
     for (const Pair& p : pairs) {
         if (backwards)
             t[p.to] = p.from;
@@ -54,11 +54,11 @@ constexpr Table Apply(Table t, const Pair (&pairs)[N], bool backwards) {
 
 }  // namespace
 
-const Table kIdentity = Identity();
-const Table kFileHostToAnsi = Apply(Identity(), kFilePairs, false);
-const Table kCalendarTextHostToAnsi =
+const CharTable kIdentity = Identity();
+const CharTable kFileHostToAnsi = Apply(Identity(), kFilePairs, false);
+const CharTable kCalendarTextHostToAnsi =
     Apply(Apply(Identity(), kFilePairs, false), kCalendarChanges, false);
-const Table kUrlHostToAnsi = Apply(Identity(), kUrlPairs, false);
-const Table kAnsiToHost = Apply(Identity(), kFilePairs, true);
+const CharTable kUrlHostToAnsi = Apply(Identity(), kUrlPairs, false);
+const CharTable kAnsiToHost = Apply(Identity(), kFilePairs, true);
 
-}  // namespace charset
+}  // namespace fmx

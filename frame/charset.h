@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-namespace charset {
+namespace fmx {
 
-typedef std::array<uint8_t, 256> Table;
+typedef std::array<uint8_t, 256> CharTable;
 
-extern const Table kIdentity;          // converts nothing
-extern const Table kFileHostToAnsi;    // KQ_File parameters
-extern const Table kCalendarTextHostToAnsi;  // KQ_Calendar, texts it holds itself
-extern const Table kUrlHostToAnsi;     // KQ_URL parameters
-extern const Table kAnsiToHost;        // results of KQ_File and KQ_URL
+extern const CharTable kIdentity;          // converts nothing
+extern const CharTable kFileHostToAnsi;    // KQ_File parameters
+extern const CharTable kCalendarTextHostToAnsi;  // KQ_Calendar, texts it holds itself
+extern const CharTable kUrlHostToAnsi;     // KQ_URL parameters
+extern const CharTable kAnsiToHost;        // results of KQ_File and KQ_URL
 
-}  // namespace charset
+}  // namespace fmx

@@ -10,15 +10,20 @@ namespace fmx {
 // Size of a handle's bytes as the host reports it.
 uint32_t HandleSize(Handle handle);
 
+// The byte-level readers and writer below are what the conveniences further down
+// are built on; handlers call the conveniences. They stay public because their
+// exact behaviour (limits, the lock around each read, the character table) is the
+// frame's contract, and the calendar reads the text it holds with
+// ReadParameterFromText.
+
 // Copies parameter `number` into buffer (room for max + 1 bytes, no terminator
 // stored) through the plug-in's table; *length gets its length (0 when missing,
 // empty or too long). Locks and unlocks the handle once itself.
-int16_t ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer,
-                      uint32_t* length);
+void ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer, uint32_t* length);
 // As ReadParameter, but a '|' inside the parameter is kept and the copy runs to the
 // end of the argument text.
-int16_t ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
-                          uint32_t* length);
+void ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
+                       uint32_t* length);
 // ReadParameter over a zero-terminated text the plug-in holds itself, with the
 // calendar's text table; no host callbacks.
 void ReadParameterFromText(const char* text, int16_t number, uint32_t max, char* buffer,

@@ -9,16 +9,15 @@
 namespace fmx {
 namespace {
 
-int16_t ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buffer,
-                       uint32_t* length, bool rest) {
+void ReadFromHandle(Handle argument, int16_t number, uint32_t max, char* buffer,
+                    uint32_t* length, bool rest) {
     HostCallRecord* record = CurrentRecord();
     const uint32_t size = HandleSize(argument);
     record->beforeLock(argument);
     record->lockHandle(argument);
-    *length = params::Extract(size ? *argument : nullptr, size, number, max,
+    *length = fmx::Extract(size ? *argument : nullptr, size, number, max,
                               *kPlugin.parameterTable, rest, buffer);
     record->unlockHandle(argument);
-    return 0;
 }
 
 }  // namespace
@@ -28,21 +27,20 @@ uint32_t HandleSize(Handle handle) {
     return size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
-int16_t ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer,
-                      uint32_t* length) {
-    return ReadFromHandle(argument, number, max, buffer, length, false);
+void ReadParameter(Handle argument, int16_t number, uint32_t max, char* buffer, uint32_t* length) {
+    ReadFromHandle(argument, number, max, buffer, length, false);
 }
 
-int16_t ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
-                          uint32_t* length) {
-    return ReadFromHandle(argument, number, max, buffer, length, true);
+void ReadParameterRest(Handle argument, int16_t number, uint32_t max, char* buffer,
+                       uint32_t* length) {
+    ReadFromHandle(argument, number, max, buffer, length, true);
 }
 
 void ReadParameterFromText(const char* text, int16_t number, uint32_t max, char* buffer,
                            uint32_t* length) {
     const int size = lstrlenA(text);
-    *length = size > 0 ? params::Extract(text, size, number, max,
-                                         charset::kCalendarTextHostToAnsi, false, buffer)
+    *length = size > 0 ? fmx::Extract(text, size, number, max,
+                                         fmx::kCalendarTextHostToAnsi, false, buffer)
                        : 0;
 }
 
@@ -53,7 +51,7 @@ void WriteResultText(Handle result, const char* text, uint32_t length) {
     if (length > 0) std::memcpy(*result, text, length);
 }
 
-int32_t ToHostText(char* text, int32_t length) { return params::ToHostInPlace(text, length); }
+int32_t ToHostText(char* text, int32_t length) { return fmx::ToHostInPlace(text, length); }
 
 std::string Parameter(Handle argument, int16_t number, uint32_t max) {
     std::vector<char> buffer(static_cast<size_t>(max) + 1);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-namespace params {
+namespace fmx {
 
 uint32_t Extract(const char* text, size_t size, int16_t number, uint32_t max,
-                 const charset::Table& table, bool rest, char* buffer) {
+                 const fmx::CharTable& table, bool rest, char* buffer) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     int32_t separators = 0;
     uint32_t stored = 0;
@@ -40,10 +40,10 @@ int32_t ToHostInPlace(char* text, int32_t length) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0x0A) continue;
         if (c == 0) break;
-        text[out++] = static_cast<char>(charset::kAnsiToHost[c]);
+        text[out++] = static_cast<char>(fmx::kAnsiToHost[c]);
     }
     text[out] = 0;
     return out;
 }
 
-}  // namespace params
+}  // namespace fmx

@@ -6,7 +6,7 @@
 
 #include "charset.h"
 
-namespace params {
+namespace fmx {
 
 // Copies parameter `number` (1-based, fields split at '|') of text[0..size) into
 // buffer through `table`, storing at most `max` bytes and no terminator. Returns the
@@ -14,11 +14,11 @@ namespace params {
 // that reaches `max` bytes before its end reads as 0, except when it ends the text.
 // With `rest`, a '|' inside the parameter is kept and the copy runs to the end.
 uint32_t Extract(const char* text, size_t size, int16_t number, uint32_t max,
-                 const charset::Table& table, bool rest, char* buffer);
+                 const fmx::CharTable& table, bool rest, char* buffer);
 
 // Turns a result text into the host's form in place: drops every LF, converts each
 // byte with kAnsiToHost, and ends the text at its first zero byte. Returns the new
 // length; text[new length] is set to zero (the buffer holds length + 1 bytes).
 int32_t ToHostInPlace(char* text, int32_t length);
 
-}  // namespace params
+}  // namespace fmx

@@ -12,15 +12,18 @@ namespace fmx {
 // Every external function: the argument-text handle and the result handle.
 typedef void (*Handler)(Handle argument, Handle result);
 
+// One external function: its index (the name's string id minus 144), the name the
+// host lists it under (string 144 + index of the plug-in's resources), its handler.
 struct FunctionEntry {
-    uint32_t index;  // the name's string id minus 144
+    uint32_t index;
+    const char* name;
     Handler handler;
 };
 
 struct PluginDescriptor {
     const FunctionEntry* functions;
     size_t functionCount;
-    const charset::Table* parameterTable;  // applied by ReadParameter
+    const fmx::CharTable* parameterTable;  // applied by ReadParameter
     const char* preferencesKey;            // under HKEY_CURRENT_USER
     void (*beforeDispatch)(uint32_t index);  // may be null
 };

@@ -144,7 +144,7 @@ int main() {
         if (!ReadWholeFile(argumentFile, &argument)) return Usage("cannot read --arg-file " + argumentFile);
     } else if (positional.size() == 3) {
         std::string bad;
-        if (!macroman::FromUtf8(positional[2], &argument, &bad)) return Usage("ARGUMENT: " + bad);
+        if (!host::FromUtf8(positional[2], &argument, &bad)) return Usage("ARGUMENT: " + bad);
     }
 
     std::string error;
@@ -157,7 +157,7 @@ int main() {
         std::string out = plugin->Name() + "\n" + plugin->Options() + "\n";
         for (const auto& f : plugin->Functions())
             out += std::to_string(f.first) + "\t" + f.second + "\n";
-        WriteOut(raw ? out : macroman::ToUtf8(out));
+        WriteOut(raw ? out : host::ToUtf8(out));
         return 0;
     }
 
@@ -180,7 +180,7 @@ int main() {
     host::CallOptions options;
     options.memoryError = memoryError;
     host::CallOutcome outcome = plugin->Call(static_cast<uint32_t>(index), argument, options);
-    if (outcome.written) WriteOut(raw ? outcome.result : macroman::ToUtf8(outcome.result));
+    if (outcome.written) WriteOut(raw ? outcome.result : host::ToUtf8(outcome.result));
     for (const std::string& problem : outcome.problems)
         std::fprintf(stderr, "fmxhost: %s\n", problem.c_str());
     if (outcome.written)

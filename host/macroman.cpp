@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace macroman {
+namespace host {
 namespace {
 
 // Unicode code points of Mac Roman bytes 80..FF.
@@ -93,4 +93,4 @@ std::string ToUtf8(const std::string& bytes) {
     return out;
 }
 
-}  // namespace macroman
+}  // namespace host

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace macroman {
+namespace host {
 
 // Converts UTF-8 text to Mac Roman bytes. Fails on invalid UTF-8 or on a character
 // that Mac Roman cannot hold; *bad then names it.
@@ -11,4 +11,4 @@ bool FromUtf8(const std::string& utf8, std::string* out, std::string* bad);
 // Converts Mac Roman bytes to UTF-8.
 std::string ToUtf8(const std::string& bytes);
 
-}  // namespace macroman
+}  // namespace host

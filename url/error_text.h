@@ -4,31 +4,19 @@
 #include <cstdint>
 #include <string>
 
+#include "error_cause.h"
+
 namespace urlerr {
 
-enum class FileCause {
-    kNone,
-    kGeneric,
-    kFileNotFound,
-    kBadPath,
-    kTooManyOpenFiles,
-    kAccessDenied,
-    kInvalidFile,
-    kRemoveCurrentDir,
-    kDirectoryFull,
-    kBadSeek,
-    kHardIO,
-    kSharingViolation,
-    kLockViolation,
-    kDiskFull,
-    kEndOfFile,
-};
+using fmx::FileCause;
 
 // Descriptions are cut to this many characters.
 const size_t kMaxDescription = 253;
 
 // The cause for a Windows error number; 0 is kNone, an unlisted number kGeneric.
-FileCause CauseOfWindowsError(uint32_t error);
+inline FileCause CauseOfWindowsError(uint32_t error) {
+    return fmx::CauseOfWindowsError(error, fmx::CauseTable::kUrl);
+}
 
 // The cause's text with "%1" in it, e.g. "%1 was not found.".
 const char* FileCauseText(FileCause cause);

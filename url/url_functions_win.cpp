@@ -12,7 +12,7 @@
 #include "host_io.h"
 #include "http_exchange.h"
 #include "internet.h"
-#include "scoped_handle_win.h"
+#include "scoped_win.h"
 #include "url_functions.h"
 #include "winsock_check.h"
 

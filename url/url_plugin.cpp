@@ -1,5 +1,4 @@
-// KQ_URL: the dispatch table. The index is the name's string id minus 144; the
-// form post (5) has no name and is reached by its index alone.
+// KQ_URL: the dispatch table. The index is the name's string id minus 144.
 #include "plugin.h"
 #include "url_functions.h"
 
@@ -8,12 +7,12 @@ namespace {
 using fmx::FunctionEntry;
 
 const FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction},    // KQURL-Version
-    {1, urlfn::GetFunction},      // KQURL-Get
+    {0, "KQURL-Version", fmx::VersionFunction},
+    {1, "KQURL-Get", urlfn::GetFunction},
     // 2: reserved (string 146), never routed to a function
-    {3, urlfn::ReadFileFunction}, // KQURL-Read_File
-    {4, urlfn::ReadUrlFunction},  // KQURL-ReadUrl
-    {5, urlfn::FormPostFunction}, // the form post, no name
+    {3, "KQURL-Read_File", urlfn::ReadFileFunction},
+    {4, "KQURL-ReadUrl", urlfn::ReadUrlFunction},
+    {5, "KQURL-Post", urlfn::FormPostFunction},
 };
 
 }  // namespace
@@ -21,7 +20,7 @@ const FunctionEntry kFunctions[] = {
 const fmx::PluginDescriptor fmx::kPlugin = {
     kFunctions,
     sizeof kFunctions / sizeof kFunctions[0],
-    &charset::kUrlHostToAnsi,
+    &fmx::kUrlHostToAnsi,
     "Software\\FileMaker\\FileMaker Pro\\5.5\\PlugIns\\Verovod Edizor\\2.0v1",
     nullptr,
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -34,6 +36,25 @@ TEST(FileErrorCause, MapsEveryListedCodeAndDefaultsToGeneric) {
 TEST(FileErrorCause, TokenCarriesTheNumber) {
     EXPECT_EQ("<<ERROR : 13>>", kqfile::ErrorToken(13));
     EXPECT_EQ("<<ERROR : 145>>", kqfile::ErrorToken(145));
+}
+
+// The one table answers both plug-ins; they part only on these codes, which
+// KQ_File has always counted as a bad path and KQ_URL as an unknown error.
+TEST(FileErrorCause, ThePlugInsDifferOnlyOnTheListedPathCodes) {
+    const std::vector<uint32_t> differing(std::begin(fmx::kBadPathForFileOnly),
+                                          std::end(fmx::kBadPathForFileOnly));
+    EXPECT_EQ((std::vector<uint32_t>{52, 55, 70, 85, 111, 144, 154, 208, 267}), differing);
+    for (uint32_t code = 0; code < 20000; ++code) {
+        const fmx::FileCause file = fmx::CauseOfWindowsError(code, fmx::CauseTable::kFile);
+        const fmx::FileCause url = fmx::CauseOfWindowsError(code, fmx::CauseTable::kUrl);
+        const bool listed = std::find(differing.begin(), differing.end(), code) != differing.end();
+        if (listed) {
+            EXPECT_EQ(fmx::FileCause::kBadPath, file) << "code " << code;
+            EXPECT_EQ(fmx::FileCause::kGeneric, url) << "code " << code;
+        } else {
+            EXPECT_EQ(file, url) << "code " << code;
+        }
+    }
 }
 
 }  // namespace

@@ -43,18 +43,18 @@ TEST(MacRoman, RoundTripsEveryByte) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     std::string back, bad;
-    ASSERT_TRUE(macroman::FromUtf8(macroman::ToUtf8(all), &back, &bad)) << bad;
+    ASSERT_TRUE(host::FromUtf8(host::ToUtf8(all), &back, &bad)) << bad;
     EXPECT_EQ(all, back);
 }
 
 TEST(MacRoman, ConvertsAndRefuses) {
     std::string out, bad;
-    ASSERT_TRUE(macroman::FromUtf8("\xC3\xA4\xE2\x82\xAC|x", &out, &bad));  // ä € | x
+    ASSERT_TRUE(host::FromUtf8("\xC3\xA4\xE2\x82\xAC|x", &out, &bad));  // ä € | x
     EXPECT_EQ("\x8A\xDB|x", out);
-    EXPECT_FALSE(macroman::FromUtf8("\xD0\x96", &out, &bad));  // Cyrillic Zhe
+    EXPECT_FALSE(host::FromUtf8("\xD0\x96", &out, &bad));  // Cyrillic Zhe
     EXPECT_NE(std::string::npos, bad.find("U+0416"));
-    EXPECT_FALSE(macroman::FromUtf8("\xC3", &out, &bad));  // cut short
-    EXPECT_FALSE(macroman::FromUtf8("\xFF", &out, &bad));
+    EXPECT_FALSE(host::FromUtf8("\xC3", &out, &bad));  // cut short
+    EXPECT_FALSE(host::FromUtf8("\xFF", &out, &bad));
 }
 
 }  // namespace

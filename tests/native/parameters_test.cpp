@@ -15,9 +15,9 @@ struct Row {
 };
 
 std::string Read(const std::string& text, int number, uint32_t max, bool rest,
-                 const charset::Table& table = charset::kIdentity) {
+                 const fmx::CharTable& table = fmx::kIdentity) {
     std::string buffer(max + 1, '\x7E');
-    const uint32_t length = params::Extract(text.data(), text.size(), static_cast<int16_t>(number),
+    const uint32_t length = fmx::Extract(text.data(), text.size(), static_cast<int16_t>(number),
                                             max, table, rest, &buffer[0]);
     EXPECT_LE(length, max);
     return buffer.substr(0, length);
@@ -59,11 +59,11 @@ TEST(ExtractParameter, SplitsFieldsAsTheHostWritesThem) {
 }
 
 TEST(ExtractParameter, ConvertsThroughThePluginTable) {
-    EXPECT_EQ("\xE4", Read("\x8A", 1, 255, false, charset::kFileHostToAnsi));
-    EXPECT_EQ("\xE4", Read("\x8A", 1, 255, false, charset::kUrlHostToAnsi));
-    EXPECT_EQ("\x8A", Read("\x8A", 1, 255, false, charset::kIdentity));
-    EXPECT_EQ("\xE0", Read("\x88", 1, 255, false, charset::kFileHostToAnsi));
-    EXPECT_EQ("\x88", Read("\x88", 1, 255, false, charset::kUrlHostToAnsi));
+    EXPECT_EQ("\xE4", Read("\x8A", 1, 255, false, fmx::kFileHostToAnsi));
+    EXPECT_EQ("\xE4", Read("\x8A", 1, 255, false, fmx::kUrlHostToAnsi));
+    EXPECT_EQ("\x8A", Read("\x8A", 1, 255, false, fmx::kIdentity));
+    EXPECT_EQ("\xE0", Read("\x88", 1, 255, false, fmx::kFileHostToAnsi));
+    EXPECT_EQ("\x88", Read("\x88", 1, 255, false, fmx::kUrlHostToAnsi));
 }
 
 TEST(ExtractParameter, IsLinearOnALargeArgument) {
@@ -73,28 +73,28 @@ TEST(ExtractParameter, IsLinearOnALargeArgument) {
 }
 
 TEST(CharsetTables, MatchTheHostToAnsiPairs) {
-    EXPECT_EQ(0xC4, charset::kFileHostToAnsi[0x80]);
-    EXPECT_EQ(0xDD, charset::kFileHostToAnsi[0xA0]);
-    EXPECT_EQ(0xB8, charset::kFileHostToAnsi[0xFC]);
-    EXPECT_EQ(0xA4, charset::kFileHostToAnsi[0xDB]);
-    EXPECT_EQ(0xD7, charset::kFileHostToAnsi[0xD7]);
+    EXPECT_EQ(0xC4, fmx::kFileHostToAnsi[0x80]);
+    EXPECT_EQ(0xDD, fmx::kFileHostToAnsi[0xA0]);
+    EXPECT_EQ(0xB8, fmx::kFileHostToAnsi[0xFC]);
+    EXPECT_EQ(0xA4, fmx::kFileHostToAnsi[0xDB]);
+    EXPECT_EQ(0xD7, fmx::kFileHostToAnsi[0xD7]);
     // The calendar's text table changes four rows of the file table.
-    EXPECT_EQ(0xB2, charset::kCalendarTextHostToAnsi[0xD7]);
-    EXPECT_EQ(0xB3, charset::kCalendarTextHostToAnsi[0xDA]);
-    EXPECT_EQ(0x80, charset::kCalendarTextHostToAnsi[0xDB]);
-    EXPECT_EQ(0xB9, charset::kCalendarTextHostToAnsi[0xDE]);
-    EXPECT_EQ(0xE4, charset::kCalendarTextHostToAnsi[0x8A]);
+    EXPECT_EQ(0xB2, fmx::kCalendarTextHostToAnsi[0xD7]);
+    EXPECT_EQ(0xB3, fmx::kCalendarTextHostToAnsi[0xDA]);
+    EXPECT_EQ(0x80, fmx::kCalendarTextHostToAnsi[0xDB]);
+    EXPECT_EQ(0xB9, fmx::kCalendarTextHostToAnsi[0xDE]);
+    EXPECT_EQ(0xE4, fmx::kCalendarTextHostToAnsi[0x8A]);
     int fileChanged = 0, urlChanged = 0;
     for (int i = 0; i < 256; ++i) {
         if (i < 0x80) {
-            EXPECT_EQ(i, charset::kFileHostToAnsi[i]);
-            EXPECT_EQ(i, charset::kAnsiToHost[i]);
+            EXPECT_EQ(i, fmx::kFileHostToAnsi[i]);
+            EXPECT_EQ(i, fmx::kAnsiToHost[i]);
         }
-        fileChanged += charset::kFileHostToAnsi[i] != i;
-        urlChanged += charset::kUrlHostToAnsi[i] != i;
+        fileChanged += fmx::kFileHostToAnsi[i] != i;
+        urlChanged += fmx::kUrlHostToAnsi[i] != i;
         // Every converted byte comes back through the result table.
-        if (charset::kFileHostToAnsi[i] != i)
-            EXPECT_EQ(i, charset::kAnsiToHost[charset::kFileHostToAnsi[i]]) << i;
+        if (fmx::kFileHostToAnsi[i] != i)
+            EXPECT_EQ(i, fmx::kAnsiToHost[fmx::kFileHostToAnsi[i]]) << i;
     }
     EXPECT_EQ(81, fileChanged);
     EXPECT_EQ(7, urlChanged);
@@ -114,13 +114,13 @@ TEST(ToHostInPlace, DropsLineFeedsConvertsAndStopsAtZero) {
     for (auto& r : rows) {
         std::string text = r.in;
         text.push_back('\x55');  // the length + 1 byte the caller provides
-        const int32_t length = params::ToHostInPlace(&text[0], static_cast<int32_t>(r.in.size()));
+        const int32_t length = fmx::ToHostInPlace(&text[0], static_cast<int32_t>(r.in.size()));
         EXPECT_EQ(r.out, text.substr(0, length));
         EXPECT_EQ('\0', text[length]);
     }
     char untouched[] = "x";
-    EXPECT_EQ(0, params::ToHostInPlace(untouched, 0));
-    EXPECT_EQ(-1, params::ToHostInPlace(untouched, -1));
+    EXPECT_EQ(0, fmx::ToHostInPlace(untouched, 0));
+    EXPECT_EQ(-1, fmx::ToHostInPlace(untouched, -1));
     EXPECT_EQ('x', untouched[0]);
 }
 

@@ -44,17 +44,21 @@ void SendInputs(std::vector<INPUT> inputs) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// The pointer moved there first, then one press and release.
 void ClickAt(POINT screen) {
     SetCursorPos(screen.x, screen.y);
-    Sleep(30);
+    WaitUntil([&] {
+        POINT at = {};
+        return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+    }, 1000);
     INPUT down = {};
     down.type = INPUT_MOUSE;
     down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     INPUT up = down;
     up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInputs({down});
-    Sleep(30);
-    SendInputs({up});
+    SendInputs({down, up});
 }
 
 void PressKeys(std::initializer_list<WORD> keys) {
@@ -184,6 +188,9 @@ std::vector<HWND> PopupsOf(DWORD threadId, bool visibleOnly) {
     return popups.found;
 }
 
+// No part of the window waits to be painted.
+bool Painted(HWND window) { return window && !GetUpdateRect(window, nullptr, FALSE); }
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!condition()) {
@@ -229,7 +236,8 @@ host::CallOutcome RunPopup(host::Plugin& plugin, const std::string& function,
         GetWindowRect(popup, &out->rect);
         out->owner = GetWindow(popup, GW_OWNER);
         out->ownerEnabled = out->owner ? IsWindowEnabled(out->owner) != FALSE : true;
-        Sleep(100);  // let it paint before input reaches it
+        // Input goes to a pop-up only once it has painted itself and its calendar.
+        WaitUntil([&] { return Painted(popup) && Painted(GetDlgItem(popup, kCalendar)); }, 3000);
         drive(popup);
         if (!WaitUntil([&] { return returned || !IsWindow(popup); }, 5000)) {
             ADD_FAILURE() << function << ": the pop-up stayed open";
@@ -252,19 +260,14 @@ std::function<void(HWND)> PickDay(int day) {
     return [day](HWND dialog) { ClickDay(dialog, day); };
 }
 
-class CalendarPopup : public ::testing::Test {
+class CalendarPopup : public kqtest::CalendarFixture {
 protected:
-    void SetUp() override {
-        plugin_ = LoadPlugin("KQ_Calendar.fmx");
-        ASSERT_TRUE(plugin_);
-    }
     // With the pointer at (x, y), as the dispatcher reads it.
     host::CallOutcome RunAt(int x, int y, const std::string& function, const std::string& argument,
                             const std::function<void(HWND)>& drive, Seen* seen = nullptr) {
         SetCursorPos(x, y);
         return RunPopup(*plugin_, function, argument, drive, seen);
     }
-    std::unique_ptr<host::Plugin> plugin_;
 };
 
 // ---- the date in, the date out ---------------------------------------------------
@@ -314,8 +317,8 @@ TEST_F(CalendarPopup, ShowCalendarConfirmsWithOkAndCancelsEveryOtherWay) {
         {"a day, then OK",
          [](HWND dialog) {
              ClickDay(dialog, 17);
-             Sleep(300);
-             EXPECT_TRUE(IsWindowVisible(dialog)) << "a click on a day closed ShowCalendar";
+             EXPECT_FALSE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 300))
+                 << "a click on a day closed ShowCalendar";
              ClickButton(dialog, IDOK);
          },
          "17.03.2011"},
@@ -344,8 +347,8 @@ TEST_F(CalendarPopup, TheMonthArrowsTurnThePageWithoutClosing) {
             ClickAt(arrow);
             EXPECT_TRUE(WaitUntil([&] { return ShownMonth(calendar) == 2; }, 3000))
                 << "the arrow did not turn to February";
-            Sleep(300);
-            ASSERT_TRUE(IsWindowVisible(dialog)) << "the arrow closed the pop-up";
+            ASSERT_FALSE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 300))
+                << "the arrow closed the pop-up";
             ClickDay(dialog, 17);
         });
         EXPECT_EQ("17.02.2011", outcome.result) << function;

@@ -38,13 +38,14 @@ void EchoesParameterTwo(Handle argument, Handle result) {
 }
 
 const fmx::FunctionEntry kFunctions[] = {
-    {0, fmx::VersionFunction}, {1, Throws},       {2, ExhaustsMemory},
-    {3, LeavesLocked},         {4, UnlocksTwice}, {5, EchoesParameterTwo},
+    {0, "Version", fmx::VersionFunction}, {1, "Throws", Throws},
+    {2, "ExhaustsMemory", ExhaustsMemory}, {3, "LeavesLocked", LeavesLocked},
+    {4, "UnlocksTwice", UnlocksTwice},     {5, "EchoesParameterTwo", EchoesParameterTwo},
 };
 
 }  // namespace
 
 const fmx::PluginDescriptor fmx::kPlugin = {
-    kFunctions, sizeof kFunctions / sizeof kFunctions[0], &charset::kFileHostToAnsi,
+    kFunctions, sizeof kFunctions / sizeof kFunctions[0], &fmx::kFileHostToAnsi,
     "Software\\KQ tests\\faulty plugin", nullptr,
 };

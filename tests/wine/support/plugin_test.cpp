@@ -199,4 +199,36 @@ void WindowWatcher::Run() {
     }
 }
 
+void PluginFixture::SetUp() {
+    plugin_ = LoadPlugin(fileName_);
+    ASSERT_TRUE(plugin_);
+    folder_ = FreshFolder();
+}
+
+void PluginFixture::TearDown() {
+    for (auto it = savedEnvironment_.rbegin(); it != savedEnvironment_.rend(); ++it)
+        SetEnvironmentVariableA(it->first.c_str(), it->second.first ? it->second.second.c_str() : nullptr);
+    savedEnvironment_.clear();
+}
+
+host::CallOutcome PluginFixture::Outcome(const std::string& function, const std::string& argument,
+                                         const host::CallOptions& options) {
+    return CallByName(*plugin_, prefix_ + function, argument, options);
+}
+
+std::string PluginFixture::Call(const std::string& function, const std::string& argument) {
+    host::CallOutcome outcome = Outcome(function, argument);
+    EXPECT_TRUE(outcome.written) << function << " wrote no result";
+    return outcome.result;
+}
+
+void PluginFixture::SetEnvironment(const char* name, const char* value) {
+    char old[32768];
+    SetLastError(0);
+    const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
+    const bool had = length < sizeof old && GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    savedEnvironment_.push_back({name, {had, had ? std::string(old, length) : std::string()}});
+    SetEnvironmentVariableA(name, value);
+}
+
 }  // namespace kqtest

@@ -3,12 +3,16 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host_sim.h"
 
@@ -71,6 +75,52 @@ private:
     std::atomic<bool> found_{false};
     std::string seenTitle_;
     std::thread thread_;
+};
+
+// The fixture the Wine tests share: one plug-in loaded and started as the host
+// loads it, a fresh folder for the test, calls by function name without the
+// plug-in's prefix, and environment variables that TearDown puts back however the
+// test ended.
+class PluginFixture : public ::testing::Test {
+protected:
+    PluginFixture(std::string fileName, std::string prefix)
+        : fileName_(std::move(fileName)), prefix_(std::move(prefix)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // The outcome of prefix + function; Call() also expects a written result.
+    host::CallOutcome Outcome(const std::string& function, const std::string& argument,
+                              const host::CallOptions& options = host::CallOptions());
+    std::string Call(const std::string& function, const std::string& argument);
+
+    // Paths in the test's folder: absolute, and relative to the current folder.
+    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+    std::string Relative(const std::string& name) const { return RelativeToCurrent(Path(name)); }
+    std::set<std::string> Listing() const { return ListFolder(folder_); }
+
+    // Sets (value null: removes) a variable of this process until TearDown.
+    void SetEnvironment(const char* name, const char* value);
+
+    std::unique_ptr<host::Plugin> plugin_;
+    std::string folder_;
+
+private:
+    std::string fileName_;
+    std::string prefix_;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedEnvironment_;
+};
+
+class FileFixture : public PluginFixture {
+protected:
+    FileFixture() : PluginFixture("KQ_File.fmx", "KQFile-") {}
+};
+class CalendarFixture : public PluginFixture {
+protected:
+    CalendarFixture() : PluginFixture("KQ_Calendar.fmx", "KQCalendar-") {}
+};
+class UrlFixture : public PluginFixture {
+protected:
+    UrlFixture() : PluginFixture("KQ_URL.fmx", "KQURL-") {}
 };
 
 }  // namespace kqtest
