@@ -61,8 +61,8 @@ if [ -d "$cross/bin" ]; then
     echo "== release zip"
     if zip="$(tools/package.sh "$cross/bin" "$KQ_BUILD/package" 2>"$KQ_BUILD/package.log")"; then
         tools/check-package.sh "$zip" | tee "$KQ_BUILD/package-check.log"
-        passed=$((passed + $(grep -c ': passed$' "$KQ_BUILD/package-check.log")))
-        failed=$((failed + $(grep -c ': FAILED$' "$KQ_BUILD/package-check.log")))
+        passed=$((passed + $(grep -c '^    package: .*: passed$' "$KQ_BUILD/package-check.log")))
+        failed=$((failed + $(grep -c '^    package: .*: FAILED$' "$KQ_BUILD/package-check.log")))
     else
         cat "$KQ_BUILD/package.log"; echo "    package: building the zip: FAILED"; failed=$((failed + 1))
     fi

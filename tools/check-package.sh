@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Checks a release zip as a designer would receive it. Sourced Wine environment
-# required (tools/wine-env.sh, kq_wine_up): fmxhost.exe is run from D: and the zip
-# is unpacked on the scratch drive S:.
+# Checks a release zip as a designer would receive it. Needs the project's Wine
+# prefix up (tools/wine-env.sh, kq_wine_up, with KQ_BUILD exported): fmxhost.exe is
+# run from D: and the zip is unpacked on the scratch drive S:.
 #   tools/check-package.sh ZIP
 # Prints one line per check, "    package: <check>: passed" or "... FAILED", and
 # exits 1 when any check failed.
 set -uo pipefail
+# shellcheck disable=SC1091
+. "${KQ_BUILD:?KQ_BUILD must name the build folder}/wine/env" || exit 1
 zip="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 name="$(basename "$zip" .zip)"
 failures=0
