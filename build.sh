@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the three plug-ins and fmxhost into dist/, and
-# shows them working through the host simulator under Wine.
+# Installs what is missing, builds the three plug-ins and fmxhost into dist/, packs
+# the release dist/KQ-Plugins-<version>.zip, and shows the plug-ins working through
+# the host simulator under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
@@ -14,6 +15,7 @@ cmake --build "$release" --target plugins -j"$(nproc)"
 
 mkdir -p dist
 cp "$release"/bin/KQ_File.fmx "$release"/bin/KQ_Calendar.fmx "$release"/bin/KQ_URL.fmx "$release"/bin/fmxhost.exe dist/
+tools/package.sh dist dist >/dev/null
 echo "dist/:"; ls -l dist
 
 export KQ_BIN_DIR="$root/dist"

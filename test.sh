@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the native unit tests (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the fuzz targets for a bounded time and the Wine tests,
-# and ends with one line: N passed, N failed.
+# packs the release zip from the cross build and checks it, and ends with one line:
+# N passed, N failed.
 set -uo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
@@ -57,6 +58,14 @@ if [ -d "$cross/bin" ]; then
     (cd "$cross" && ctest --output-on-failure -L wine ${KQ_CTEST_ARGS:-}) >"$KQ_BUILD/wine-tests.log" 2>&1
     grep -E 'Test +#.*(\*\*\*[A-Za-z]|[ .]Not Run)|tests passed|tests failed' "$KQ_BUILD/wine-tests.log" | tail -n 60 || true
     count "$KQ_BUILD/wine-tests.log"
+    echo "== release zip"
+    if zip="$(tools/package.sh "$cross/bin" "$KQ_BUILD/package" 2>"$KQ_BUILD/package.log")"; then
+        tools/check-package.sh "$zip" | tee "$KQ_BUILD/package-check.log"
+        passed=$((passed + $(grep -c '^    package: .*: passed$' "$KQ_BUILD/package-check.log")))
+        failed=$((failed + $(grep -c '^    package: .*: FAILED$' "$KQ_BUILD/package-check.log")))
+    else
+        cat "$KQ_BUILD/package.log"; echo "    package: building the zip: FAILED"; failed=$((failed + 1))
+    fi
     if kq_canaries_intact; then
         passed=$((passed + 1))
     else

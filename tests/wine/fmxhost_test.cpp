@@ -87,7 +87,7 @@ TEST_F(Fmxhost, ListsNameOptionsThenIndexTabName) {
     HostRun run = RunFmxhost(Plugin("KQ_URL.fmx") + L" --list");
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_EQ("KQ URL\nKQ131YYYYnY\n0\tKQURL-Version\n1\tKQURL-Get\n2\tKQURL-Reserved\n"
-              "3\tKQURL-Read_File\n4\tKQURL-ReadUrl\n",
+              "3\tKQURL-Read_File\n4\tKQURL-ReadUrl\n5\tKQURL-Post\n",
               run.out);
     HostRun file = RunFmxhost(Plugin("KQ_File.fmx") + L" --list");
     EXPECT_NE(std::string::npos, file.out.find("\n20\tKQFile-File_Create2\n"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http_server.h"
 #include "plugin_test.h"
 
 namespace {
@@ -93,6 +94,35 @@ TEST_P(EachPlugin, MemoryErrorAfterResizeCopiesNothing) {
     EXPECT_EQ(1, outcome.resizeCount);
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(host::kUnwrittenSentinel, outcome.result);
+}
+
+// The form post is listed as KQURL-Post at index 5: the name and the index reach
+// the same handler, with the same request and the same stored answer.
+TEST(FormPostName, ReachesTheSameHandlerAsIndex5) {
+    auto plugin = LoadPlugin("KQ_URL.fmx", false);
+    ASSERT_TRUE(plugin);
+    auto functions = plugin->Functions();
+    ASSERT_EQ(6u, functions.size());
+    EXPECT_EQ(5u, functions[5].first);
+    EXPECT_EQ("KQURL-Post", functions[5].second);
+    ASSERT_EQ(4, plugin->Startup(4));
+
+    kqtest::HttpTestServer server;
+    ASSERT_TRUE(server.listening());
+    server.Reply(kqtest::HttpResponse("stored"));
+    const std::string folder = kqtest::FreshFolder();
+    std::string requests[2];
+    int i = 0;
+    for (const char* name : {"KQURL-Post", "#5"}) {
+        SCOPED_TRACE(name);
+        const std::string output = folder + "\\" + (name[0] == '#' ? "by-index.html" : "by-name.html");
+        host::CallOutcome outcome = CallByName(*plugin, name, server.Url("/form") + "|a=1|" + output);
+        EXPECT_EQ("<<OK>>", outcome.result);
+        EXPECT_EQ("stored", kqtest::ReadFileBytes(output));
+        requests[i++] = server.Requests().back().bytes;
+    }
+    EXPECT_EQ(0u, requests[0].rfind("POST /form HTTP/1.0\r\n", 0)) << requests[0];
+    EXPECT_EQ(requests[0], requests[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, EachPlugin, ::testing::ValuesIn(kPlugins),
