@@ -24,7 +24,11 @@ struct PluginDescriptor {
     const FunctionEntry* functions;
     size_t functionCount;
     const fmx::CharTable* parameterTable;  // applied by ReadParameter
-    const char* preferencesKey;            // under HKEY_CURRENT_USER
+    // Under HKEY_CURRENT_USER. KQ_File and KQ_Calendar name the same key, the one of
+    // the product line they were sold in, so whichever starts first creates it and
+    // the other reads the same format value; KQ_URL came from another line and keeps
+    // a key of its own. Stored preferences in users' registries depend on both.
+    const char* preferencesKey;
     void (*beforeDispatch)(uint32_t index);  // may be null
 };
 
