@@ -63,47 +63,46 @@ private:
     DWORD whole_;
 };
 
-enum class Ready { kYes, kTimedOut, kError };
-
-// Waits until the socket can be read (or written), for the deadline's next wait.
-Ready WaitFor(SOCKET socket, bool write, const Deadline& deadline) {
-    const DWORD ms = deadline.NextWait();
-    if (ms == 0) return Ready::kTimedOut;
-    fd_set set;
-    fd_set failed;
-    FD_ZERO(&set);
-    FD_ZERO(&failed);
-    FD_SET(socket, &set);
-    FD_SET(socket, &failed);
-    timeval wait = {static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
-    const int n = select(0, write ? nullptr : &set, write ? &set : nullptr, &failed, &wait);
-    if (n == 0) return Ready::kTimedOut;
-    if (n < 0 || FD_ISSET(socket, &failed)) return Ready::kError;
-    return Ready::kYes;
-}
-
-// Connects without blocking past the deadline; the socket stays non-blocking.
+// Connects without blocking past the deadline; the socket is blocking again after.
 bool Connect(SOCKET socket, const sockaddr_in& server, const Deadline& deadline) {
     u_long nonBlocking = 1;
     if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return false;
-    if (connect(socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0) return true;
-    if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
-    if (WaitFor(socket, true, deadline) != Ready::kYes) return false;
-    int error = 0;
-    int length = sizeof error;
-    return getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 &&
-           error == 0;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+        if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket, &writable);
+        FD_SET(socket, &failed);
+        const DWORD ms = deadline.NextWait();
+        timeval wait = {static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+        if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(socket, &writable)) return false;
+        int error = 0;
+        int length = sizeof error;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 || error != 0)
+            return false;
+    }
+    u_long blocking = 0;
+    return ioctlsocket(socket, FIONBIO, &blocking) == 0;
+}
+
+// Gives the next send or receive the deadline's next wait; false when it has passed.
+// (Blocking calls with a time-out: a reset then reads as a reset, not as a close.)
+bool Bound(SOCKET socket, int option, const Deadline& deadline) {
+    const DWORD ms = deadline.NextWait();
+    return ms != 0 &&
+           setsockopt(socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&ms), sizeof ms) == 0;
 }
 
 // Sends all bytes within the deadline.
 bool SendAll(SOCKET socket, const std::string& bytes, const Deadline& deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        if (WaitFor(socket, true, deadline) != Ready::kYes) return false;
+        if (!Bound(socket, SO_SNDTIMEO, deadline)) return false;
         const size_t left = bytes.size() - sent;
         const int piece = left > 0x10000 ? 0x10000 : static_cast<int>(left);
         const int n = send(socket, bytes.data() + sent, piece, 0);
-        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
@@ -116,11 +115,10 @@ Exchange ReceiveAll(SOCKET socket, const Deadline& deadline, ResponseReader* rea
     const size_t limit = urlfn::ContentLimit();
     static char buffer[1 << 16];  // the host calls on one thread only
     for (;;) {
-        if (WaitFor(socket, false, deadline) != Ready::kYes) return Exchange::kFailed;
+        if (!Bound(socket, SO_RCVTIMEO, deadline)) return Exchange::kFailed;
         const int n = recv(socket, buffer, sizeof buffer, 0);
         if (n == 0) return Exchange::kDone;
-        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        if (n < 0) return Exchange::kFailed;
+        if (n < 0) return Exchange::kFailed;  // a time-out or a reset
         reader->Feed(buffer, static_cast<size_t>(n));
         if (reader->tooLong()) return Exchange::kFailed;
         if (reader->body().size() > limit) return Exchange::kNoMemory;

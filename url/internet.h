@@ -38,8 +38,11 @@ private:
 // Every WinINet call of a retrieval passes this context value.
 const DWORD_PTR kContext = 1;
 
-// One session per call: the application name as agent, the preconfigured access.
+// One session per call: the application name as agent, the preconfigured access,
+// the time-outs of every connect, send and receive.
 HINTERNET OpenSession();
+// The same time-outs on a request (WinINet does not always pass them on).
+bool SetTimeouts(HINTERNET handle);
 
 // An output file created or replaced: the content is written to a new temporary
 // file in the same folder, which takes the output file's place when Close()

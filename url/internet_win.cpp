@@ -59,23 +59,28 @@ std::string InternetErrorDescription(DWORD error) {
     std::string text;
     if (length > 0 && message) text.assign(message, length);
     if (message) LocalFree(message);
+    // A failure must never read like empty content: a number the platform has no
+    // text for is named by its number.
+    if (text.empty()) text = "Internet error " + std::to_string(error) + ".";
     return urlerr::CutDescription(std::move(text));
+}
+
+bool SetTimeouts(HINTERNET handle) {
+    DWORD timeout = NetworkTimeoutMs();
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        if (!InternetSetOptionA(handle, option, &timeout, sizeof timeout)) return false;
+    return true;
 }
 
 HINTERNET OpenSession() {
     HINTERNET session =
         InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!session) return nullptr;
-    // Every connect, send and receive of the session is bounded.
-    DWORD timeout = NetworkTimeoutMs();
-    for (const DWORD option :
-         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-        if (!InternetSetOptionA(session, option, &timeout, sizeof timeout)) {
-            const DWORD error = GetLastError();
-            InternetCloseHandle(session);
-            SetLastError(error);
-            return nullptr;
-        }
+    if (session && !SetTimeouts(session)) {
+        const DWORD error = GetLastError();
+        InternetCloseHandle(session);
+        SetLastError(error);
+        return nullptr;
     }
     return session;
 }

@@ -32,6 +32,7 @@ public:
 
 private:
     bool CheckAnswer(std::string* error);
+    bool SendTo(const std::string& address, DWORD flags, std::string* error);
     bool SendAuthenticated(const std::string& object, std::string* error);
 
     InternetHandle session_;

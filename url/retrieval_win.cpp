@@ -94,17 +94,14 @@ bool Retrieval::OpenAddress(const std::string& address, DWORD flags, std::string
     if (const DWORD refused = CheckAddress(address)) return Fail(refused, error);
     session_.reset(OpenSession());
     if (!session_.get()) return FailLast(error);
-    std::string current = address;
     http_ = SchemeOf(address) != Scheme::kFile;
     if (!http_) {
-        answer_.reset(InternetOpenUrlA(session_.get(), current.c_str(), nullptr, 0, flags, kContext));
+        answer_.reset(InternetOpenUrlA(session_.get(), address.c_str(), nullptr, 0, flags, kContext));
         return answer_.get() ? true : FailLast(error);
     }
+    std::string current = address;
     for (int redirects = 0;; ++redirects) {
-        answer_.reset(InternetOpenUrlA(session_.get(), current.c_str(), nullptr, 0,
-                                       flags | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
-        if (!answer_.get()) return FailLast(error);
-        if (!CheckAnswer(error)) return false;
+        if (!SendTo(current, flags, error) || !CheckAnswer(error)) return false;
         if (!IsRedirect(StatusOf(answer_.get()))) return true;
         const std::string next = RedirectTarget(answer_.get(), current);
         if (next.empty()) return true;  // a redirect that names no place is the answer
@@ -114,6 +111,42 @@ bool Retrieval::OpenAddress(const std::string& address, DWORD flags, std::string
             return Fail(ERROR_HTTP_REDIRECT_FAILED, error);
         current = next;
     }
+}
+
+// A GET of an http or https address through a request of its own, so that the
+// request carries the time-outs (WinINet does not pass them on to the requests
+// that InternetOpenUrl makes).
+bool Retrieval::SendTo(const std::string& address, DWORD flags, std::string* error) {
+    answer_.reset(nullptr);
+    connection_.reset(nullptr);
+    std::vector<char> host(address.size() + 1), user(address.size() + 1), password(address.size() + 1),
+        path(address.size() + 1), extra(address.size() + 1);
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host.data();
+    parts.dwHostNameLength = static_cast<DWORD>(host.size());
+    parts.lpszUserName = user.data();
+    parts.dwUserNameLength = static_cast<DWORD>(user.size());
+    parts.lpszPassword = password.data();
+    parts.dwPasswordLength = static_cast<DWORD>(password.size());
+    parts.lpszUrlPath = path.data();
+    parts.dwUrlPathLength = static_cast<DWORD>(path.size());
+    parts.lpszExtraInfo = extra.data();
+    parts.dwExtraInfoLength = static_cast<DWORD>(extra.size());
+    if (!InternetCrackUrlA(address.c_str(), 0, 0, &parts) || host[0] == '\0')
+        return Fail(kInvalidAddress, error);
+    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    connection_.reset(InternetConnectA(session_.get(), host.data(), parts.nPort, user[0] ? user.data() : nullptr,
+                                       password[0] ? password.data() : nullptr, INTERNET_SERVICE_HTTP, 0,
+                                       kContext));
+    if (!connection_.get()) return FailLast(error);
+    const std::string object = std::string(path[0] ? path.data() : "/") + extra.data();
+    answer_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), nullptr, nullptr, nullptr,
+                                   flags | INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0),
+                                   kContext));
+    if (!answer_.get()) return FailLast(error);
+    if (!SetTimeouts(answer_.get())) return FailLast(error);
+    return HttpSendRequestA(answer_.get(), nullptr, 0, nullptr, 0) ? true : FailLast(error);
 }
 
 bool Retrieval::OpenAuthenticated(const std::string& server, const std::string& user,
@@ -147,7 +180,7 @@ bool Retrieval::OpenAuthenticated(const std::string& server, const std::string& 
 bool Retrieval::SendAuthenticated(const std::string& object, std::string* error) {
     answer_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, nullptr,
                                    INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
-    if (!answer_.get()) return FailLast(error);
+    if (!answer_.get() || !SetTimeouts(answer_.get())) return FailLast(error);
     if (!HttpAddRequestHeadersA(answer_.get(), authorization_.c_str(), static_cast<DWORD>(authorization_.size()),
                                 HTTP_ADDREQ_FLAG_ADD_IF_NEW))
         return FailLast(error);
@@ -157,7 +190,7 @@ bool Retrieval::SendAuthenticated(const std::string& object, std::string* error)
 // An answer without a status line is no answer: the server closed without one,
 // or spoke another protocol.
 bool Retrieval::CheckAnswer(std::string* error) {
-    return StatusOf(answer_.get()) != 0 ? true : Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, error);
+    return StatusOf(answer_.get()) != 0 ? true : Fail(ERROR_INTERNET_CONNECTION_ABORTED, error);
 }
 
 bool Retrieval::AnnouncedAbove(uint64_t limit) const {
