@@ -155,12 +155,16 @@ std::string ReadLocalFile(const std::string& path) {
 }
 
 // The form post's answer, stored byte for byte: "<<OK>>" or the error description.
+// Handed over in blocks, so that no second copy of a large answer is made.
 std::string StoreBytes(const std::string& output, const std::string& bytes) {
     OutputFile file(output);
     std::string error;
-    if (!file.Create(&error) || !file.Write(bytes.data(), bytes.size(), &error) || !file.Close(&error))
-        return error;
-    return kOk;
+    if (!file.Create(&error)) return error;
+    const size_t block = 1 << 16;
+    for (size_t done = 0; done < bytes.size(); done += block)
+        if (!file.Write(bytes.data() + done, bytes.size() - done < block ? bytes.size() - done : block, &error))
+            return error;
+    return file.Close(&error) ? kOk : error;
 }
 
 }  // namespace
