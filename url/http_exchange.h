@@ -4,19 +4,28 @@
 
 namespace http {
 
-// One request and its response over a new socket. Fails (false) when the scheme is
-// not HTTP, the host is empty or does not resolve, the port is outside 1..65535, or
-// Windows Sockets, the socket or the connection cannot be had; shows nothing.
-// Otherwise true with the response body exactly as received: the header section is
-// skipped, and a receive error, a time-out or the server's close ends the reading
-// (what arrived counts). `body` null: a GET; otherwise a POST of these bytes.
-bool HttpExchange(const std::string& address, const std::string& extraHeader,
-                  const std::string* body, std::string* responseBody);
+enum class Exchange {
+    kDone,      // the server answered and closed the connection
+    kFailed,    // no connection, a time-out, a reset, a header section too long
+    kNoMemory,  // the answer does not fit in memory
+};
+
+// One request and its response over a new socket. Fails when the scheme is not
+// HTTP, the host is empty or does not resolve, the port is outside 1..65535, the
+// address holds a control byte, or Windows Sockets, the socket or the connection
+// cannot be had; shows nothing. The whole exchange has one deadline, and each
+// connect, send and receive its own time-out: when either expires, or the
+// connection is reset, the exchange fails, whatever arrived. Only the server's
+// clean close ends a good answer: then *responseBody is the body exactly as
+// received (the header section skipped; it may be at most 64 KB). `body` null: a
+// GET; otherwise a POST of these bytes.
+Exchange HttpExchange(const std::string& address, const std::string& extraHeader,
+                      const std::string* body, std::string* responseBody);
 
 // With `post`, *text holds the form data on entry and is posted as
-// application/x-www-form-urlencoded; otherwise a GET. On success the response body
-// up to its first zero byte replaces *text. On failure shows the "Retrieve Failed"
-// box, leaves *text as it was and returns false.
-bool RetrieveByAddress(bool post, const std::string& address, std::string* text);
+// application/x-www-form-urlencoded; otherwise a GET. When done, the response body
+// up to its first zero byte replaces *text. Otherwise shows the "Retrieve Failed"
+// box and leaves *text as it was.
+Exchange RetrieveByAddress(bool post, const std::string& address, std::string* text);
 
 }  // namespace http

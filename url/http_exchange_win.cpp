@@ -1,13 +1,15 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "address_check.h"
 #include "http_address.h"
 #include "http_exchange.h"
 #include "http_request.h"
 #include "http_response.h"
+#include "network_limits.h"
 
 namespace http {
 
@@ -43,29 +45,83 @@ private:
     SOCKET socket_;
 };
 
-const DWORD kSocketTimeoutMs = 60000;
+// The wait for one step: its own time-out, but never past the exchange's deadline.
+class Deadline {
+public:
+    Deadline() : start_(GetTickCount()), step_(urlfn::NetworkTimeoutMs()),
+                 whole_(urlfn::ExchangeDeadlineMs()) {}
+    // Milliseconds the next step may wait; 0 when the deadline has passed.
+    DWORD NextWait() const {
+        const DWORD spent = GetTickCount() - start_;
+        if (spent >= whole_) return 0;
+        return whole_ - spent < step_ ? whole_ - spent : step_;
+    }
 
-// Send and receive time-out. The tests shorten it for a server that never answers
-// through KQURL_TEST_SOCKET_TIMEOUT_MS, read only when it is set; it can only make
-// the wait shorter, never longer or endless.
-DWORD SocketTimeoutMs() {
-    char value[16] = "";
-    const DWORD length = GetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", value, sizeof value);
-    if (length == 0 || length >= sizeof value) return kSocketTimeoutMs;
-    const long ms = std::atol(value);
-    return ms > 0 && static_cast<DWORD>(ms) < kSocketTimeoutMs ? static_cast<DWORD>(ms)
-                                                               : kSocketTimeoutMs;
+private:
+    DWORD start_;
+    DWORD step_;
+    DWORD whole_;
+};
+
+// Connects without blocking past the deadline; the socket is blocking again after.
+bool Connect(SOCKET socket, const sockaddr_in& server, const Deadline& deadline) {
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return false;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+        if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket, &writable);
+        FD_SET(socket, &failed);
+        const DWORD ms = deadline.NextWait();
+        timeval wait = {static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+        if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(socket, &writable)) return false;
+        int error = 0;
+        int length = sizeof error;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 || error != 0)
+            return false;
+    }
+    u_long blocking = 0;
+    return ioctlsocket(socket, FIONBIO, &blocking) == 0;
 }
 
-// Sends all bytes; stops at the first error (the reading that follows reports it).
-void SendAll(SOCKET socket, const std::string& bytes) {
+// Gives the next send or receive the deadline's next wait; false when it has passed.
+// (Blocking calls with a time-out: a reset then reads as a reset, not as a close.)
+bool Bound(SOCKET socket, int option, const Deadline& deadline) {
+    const DWORD ms = deadline.NextWait();
+    return ms != 0 &&
+           setsockopt(socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&ms), sizeof ms) == 0;
+}
+
+// Sends all bytes within the deadline.
+bool SendAll(SOCKET socket, const std::string& bytes, const Deadline& deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
+        if (!Bound(socket, SO_SNDTIMEO, deadline)) return false;
         const size_t left = bytes.size() - sent;
         const int piece = left > 0x10000 ? 0x10000 : static_cast<int>(left);
         const int n = send(socket, bytes.data() + sent, piece, 0);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads the response until the server's clean close. The header section is read in
+// pieces like the body: the reader splits them where the header section ends.
+Exchange ReceiveAll(SOCKET socket, const Deadline& deadline, ResponseReader* reader) {
+    const size_t limit = urlfn::ContentLimit();
+    static char buffer[1 << 16];  // the host calls on one thread only
+    for (;;) {
+        if (!Bound(socket, SO_RCVTIMEO, deadline)) return Exchange::kFailed;
+        const int n = recv(socket, buffer, sizeof buffer, 0);
+        if (n == 0) return Exchange::kDone;
+        if (n < 0) return Exchange::kFailed;  // a time-out or a reset
+        reader->Feed(buffer, static_cast<size_t>(n));
+        if (reader->tooLong()) return Exchange::kFailed;
+        if (reader->body().size() > limit) return Exchange::kNoMemory;
     }
 }
 
@@ -80,56 +136,43 @@ bool ResolveIPv4(const std::string& host, in_addr* address) {
 
 }  // namespace
 
-bool HttpExchange(const std::string& address, const std::string& extraHeader,
-                  const std::string* body, std::string* responseBody) {
+Exchange HttpExchange(const std::string& address, const std::string& extraHeader,
+                      const std::string* body, std::string* responseBody) {
+    // A control byte would reach the request as a line of its own.
+    if (urlfn::HasControlBytes(address)) return Exchange::kFailed;
     const Address parts = SplitHttpAddress(address);
-    if (parts.scheme != "HTTP") return false;
+    if (parts.scheme != "HTTP") return Exchange::kFailed;
     // An empty host would resolve to this machine; port 0 or one out of range
     // would be cut to another port: none of them names a server.
-    if (parts.host.empty() || parts.port < 1 || parts.port > 65535) return false;
+    if (parts.host.empty() || parts.port < 1 || parts.port > 65535) return Exchange::kFailed;
 
     WinsockStart winsock;
-    if (!winsock.started()) return false;
+    if (!winsock.started()) return Exchange::kFailed;
     Socket connection(socket(AF_INET, SOCK_STREAM, 0));
-    if (connection.get() == INVALID_SOCKET) return false;
-    const DWORD timeout = SocketTimeoutMs();
-    setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-               sizeof timeout);
-    setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
-               sizeof timeout);
+    if (connection.get() == INVALID_SOCKET) return Exchange::kFailed;
 
     sockaddr_in server;
     std::memset(&server, 0, sizeof server);
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<u_short>(parts.port));
-    if (!ResolveIPv4(parts.host, &server.sin_addr)) return false;
-    if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0)
-        return false;
-
-    SendAll(connection.get(), BuildHttpRequest(parts, extraHeader, body));
-
-    // The header section one byte at a time, so that not one byte of the body is
-    // read before its end is known; then the body in pieces.
-    ResponseReader reader;
-    char buffer[512];
-    while (reader.inHeader()) {
-        if (recv(connection.get(), buffer, 1, 0) != 1) break;
-        reader.Feed(buffer, 1);
+    if (!ResolveIPv4(parts.host, &server.sin_addr)) return Exchange::kFailed;
+    const Deadline deadline;
+    if (!Connect(connection.get(), server, deadline)) return Exchange::kFailed;
+    try {
+        if (!SendAll(connection.get(), BuildHttpRequest(parts, extraHeader, body), deadline))
+            return Exchange::kFailed;
+        ResponseReader reader;
+        const Exchange received = ReceiveAll(connection.get(), deadline, &reader);
+        if (received == Exchange::kDone) *responseBody = reader.TakeBody();
+        return received;
+    } catch (const std::bad_alloc&) {
+        return Exchange::kNoMemory;
     }
-    if (!reader.inHeader()) {
-        for (;;) {
-            const int n = recv(connection.get(), buffer, sizeof buffer - 1, 0);
-            if (n <= 0) break;
-            reader.Feed(buffer, static_cast<size_t>(n));
-        }
-    }
-    *responseBody = reader.TakeBody();
-    return true;
 }
 
-bool RetrieveByAddress(bool post, const std::string& address, std::string* text) {
+Exchange RetrieveByAddress(bool post, const std::string& address, std::string* text) {
     std::string response;
-    bool exchanged = false;
+    Exchange exchanged = Exchange::kFailed;
     if (post) {
         const std::string body(*text);
         exchanged = HttpExchange(address, "Content-Type: application/x-www-form-urlencoded\r\n",
@@ -137,12 +180,13 @@ bool RetrieveByAddress(bool post, const std::string& address, std::string* text)
     } else {
         exchanged = HttpExchange(address, std::string(), nullptr, &response);
     }
-    if (!exchanged) {
+    if (exchanged != Exchange::kDone) {
         MessageBoxA(nullptr, "Retrieve Failed", "", MB_OK);
-        return false;
+        return exchanged;
     }
-    text->assign(response.c_str());  // a body that holds a zero byte ends there
-    return true;
+    response.resize(std::strlen(response.c_str()));  // a body that holds a zero byte ends there
+    text->swap(response);
+    return exchanged;
 }
 
 }  // namespace http

@@ -3,8 +3,13 @@
 namespace http {
 
 void ResponseReader::Feed(const char* data, size_t size) {
+    if (tooLong_) return;
     size_t i = 0;
     for (; inHeader_ && i < size; ++i) {
+        if (++headerBytes_ > kMaxHeaderSection) {
+            tooLong_ = true;
+            return;
+        }
         const char c = data[i];
         if (c == '\n') {
             if (lineCharacters_ == 0) inHeader_ = false;

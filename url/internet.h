@@ -38,15 +38,22 @@ private:
 // Every WinINet call of a retrieval passes this context value.
 const DWORD_PTR kContext = 1;
 
-// One session per call: the application name as agent, the preconfigured access.
+// One session per call: the application name as agent, the preconfigured access,
+// the time-outs of every connect, send and receive.
 HINTERNET OpenSession();
+// The same time-outs on a request (WinINet does not always pass them on).
+bool SetTimeouts(HINTERNET handle);
 
-// An output file created or replaced for writing, not shared while open. A
-// failure gives the description of its cause with the path as the caller gave it.
+// An output file created or replaced: the content is written to a new temporary
+// file in the same folder, which takes the output file's place when Close()
+// succeeds. Until then, and after any failure, the previous file is untouched and
+// the temporary file is removed. A folder or a read-only file is refused as access
+// denied. A failure gives the description of its cause with the path as the
+// caller gave it.
 class OutputFile {
 public:
     explicit OutputFile(std::string path) : path_(std::move(path)) {}
-    ~OutputFile();  // a file not closed by Close() is closed and removed
+    ~OutputFile();  // a temporary file not put in place by Close() is removed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -60,6 +67,7 @@ private:
 
     std::string path_;
     std::string fullPath_;
+    std::string temporary_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     std::string pending_;  // written in large blocks, not per network read
 };

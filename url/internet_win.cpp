@@ -5,6 +5,7 @@
 
 #include "error_text.h"
 #include "internet.h"
+#include "network_limits.h"
 
 namespace urlfn {
 
@@ -58,22 +59,50 @@ std::string InternetErrorDescription(DWORD error) {
     std::string text;
     if (length > 0 && message) text.assign(message, length);
     if (message) LocalFree(message);
+    // A failure must never read like empty content: a number the platform has no
+    // text for is named by its number.
+    if (text.empty()) text = "Internet error " + std::to_string(error) + ".";
     return urlerr::CutDescription(std::move(text));
 }
 
+bool SetTimeouts(HINTERNET handle) {
+    DWORD timeout = NetworkTimeoutMs();
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        if (!InternetSetOptionA(handle, option, &timeout, sizeof timeout)) return false;
+    return true;
+}
+
 HINTERNET OpenSession() {
-    return InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET session =
+        InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (session && !SetTimeouts(session)) {
+        const DWORD error = GetLastError();
+        InternetCloseHandle(session);
+        SetLastError(error);
+        return nullptr;
+    }
+    return session;
 }
 
 namespace {
+
 const size_t kWriteBlock = 1 << 16;
+
+// "<path>.tmp", then "<path>.1.tmp", ...; a name too long for the folder's path
+// becomes "~kq<n>.tmp" in the same folder.
+std::string TemporaryName(const std::string& path, int attempt) {
+    std::string name = attempt == 0 ? path + ".tmp" : path + "." + std::to_string(attempt) + ".tmp";
+    if (name.size() < MAX_PATH) return name;
+    return path.substr(0, path.find_last_of('\\') + 1) + "~kq" + std::to_string(attempt) + ".tmp";
 }
 
+}  // namespace
+
 OutputFile::~OutputFile() {
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    // Not closed by Close(): the content is incomplete, so the file goes.
-    CloseHandle(file_);
-    DeleteFileA(fullPath_.c_str());
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    // Not put in place by Close(): the content is incomplete, so it goes.
+    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
 }
 
 std::string OutputFile::Describe(DWORD windowsError) const {
@@ -96,13 +125,28 @@ bool OutputFile::Create(std::string* error) {
         return false;
     }
     fullPath_.assign(full.data(), length);
-    file_ = CreateFileA(fullPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) {
-        *error = Describe(GetLastError());
+    // A folder, or a read-only file, is never replaced (a process with root rights
+    // under Wine could otherwise write into it).
+    const DWORD attributes = GetFileAttributesA(fullPath_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+        *error = Describe(ERROR_ACCESS_DENIED);
         return false;
     }
-    return true;
+    // The content goes to a new file beside it; the old file stays until the end.
+    DWORD failure = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+        const std::string name = TemporaryName(fullPath_, attempt);
+        file_ = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ != INVALID_HANDLE_VALUE) {
+            temporary_ = name;
+            return true;
+        }
+        failure = GetLastError();
+        if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) break;
+    }
+    *error = Describe(failure);
+    return false;
 }
 
 bool OutputFile::Write(const char* bytes, size_t size, std::string* error) {
@@ -132,13 +176,19 @@ bool OutputFile::Flush(std::string* error) {
 
 bool OutputFile::Close(std::string* error) {
     if (!Flush(error)) return false;
-    const HANDLE file = file_;
+    DWORD failure = FlushFileBuffers(file_) ? 0 : GetLastError();
+    if (!CloseHandle(file_) && failure == 0) failure = GetLastError();
     file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) {
-        *error = Describe(GetLastError());
-        DeleteFileA(fullPath_.c_str());
+    if (failure != 0) {
+        *error = Describe(failure);
         return false;
     }
+    // The whole content is on disk: it takes the output file's place in one rename.
+    if (!MoveFileExA(temporary_.c_str(), fullPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *error = Describe(GetLastError());
+        return false;
+    }
+    temporary_.clear();
     return true;
 }
 

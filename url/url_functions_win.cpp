@@ -3,15 +3,18 @@
 #include <wininet.h>
 
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "base64.h"
+#include "address_check.h"
 #include "content_text.h"
 #include "error_text.h"
 #include "host_io.h"
 #include "http_exchange.h"
 #include "internet.h"
+#include "network_limits.h"
+#include "retrieval.h"
 #include "scoped_win.h"
 #include "url_functions.h"
 #include "winsock_check.h"
@@ -23,52 +26,47 @@ namespace {
 const uint32_t kMaxParameter = 2000;
 const uint32_t kMaxFilePath = 255;
 const char kOk[] = "<<OK>>";
-// Reads from the network ask for this much at a time; the pieces of 512 bytes that
-// ReadUrl's zero-byte rule counts are cut from the content itself, not from reads.
-const DWORD kReadSize = 1 << 16;
 const char kNotFound[] = "<<ERROR : 2>>";
 
-// The description of the last WinINet failure; read before anything else runs.
-std::string LastInternetError() { return InternetErrorDescription(GetLastError()); }
-
-// Copies everything readable from `from` into a new output file: "<<OK>>" or the
-// error description. The address was opened before, so an address that cannot be
-// reached never creates the file; a failure after it removes the partial file.
-std::string StoreContent(HINTERNET from, const std::string& output) {
+// Copies everything readable from the retrieval into the output file: "<<OK>>" or
+// the error description. The address was opened before, so an address that cannot
+// be reached never creates the file; the content goes to a temporary file that
+// takes the output file's place only when the whole content arrived.
+std::string StoreContent(Retrieval* from, const std::string& output) {
     OutputFile file(output);
     std::string error;
     if (!file.Create(&error)) return error;
-    std::vector<char> buffer(kReadSize);
-    for (;;) {
-        DWORD read = 0;
-        if (!InternetReadFile(from, buffer.data(), kReadSize, &read)) return LastInternetError();
-        if (read == 0) break;
-        if (!file.Write(buffer.data(), read, &error)) return error;
-    }
-    if (!file.Close(&error)) return error;
+    const bool read = from->ReadAll(
+        [&file](const char* bytes, size_t size, std::string* failure) { return file.Write(bytes, size, failure); },
+        &error);
+    if (!read || !file.Close(&error)) return error;
     return kOk;
 }
 
-// The content as text: each 512-byte piece only up to its first zero byte.
-bool ReadContent(HINTERNET from, std::string* content, std::string* error) {
-    std::vector<char> buffer(kReadSize);
-    ContentText text;
-    for (;;) {
-        DWORD read = 0;
-        if (!InternetReadFile(from, buffer.data(), kReadSize, &read)) {
-            *error = LastInternetError();
-            return false;
-        }
-        if (read == 0) break;
-        text.Append(buffer.data(), read);
+// The content as text: each 512-byte piece only up to its first zero byte. Content
+// that cannot be held gives the description of the memory shortage.
+bool ReadContent(Retrieval* from, std::string* content, std::string* error) {
+    const size_t limit = ContentLimit();
+    if (from->AnnouncedAbove(limit)) {
+        *error = Describe(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
     }
+    ContentText text;
+    uint64_t total = 0;
+    const bool read = from->ReadAll(
+        [&](const char* bytes, size_t size, std::string* failure) {
+            total += size;
+            if (total > limit) {
+                *failure = Describe(ERROR_NOT_ENOUGH_MEMORY);
+                return false;
+            }
+            text.Append(bytes, size);
+            return true;
+        },
+        error);
+    if (!read) return false;
     content->swap(text.text());
     return true;
-}
-
-bool IsFileAddress(const std::string& address) {
-    return address.size() >= 5 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, address.c_str(),
-                                                 5, "file:", 5) == CSTR_EQUAL;
 }
 
 // A "file:" address is read from the local file it names, byte for byte.
@@ -98,73 +96,36 @@ std::string CopyLocalFile(const std::string& address, const std::string& output)
 }
 
 std::string PlainDownload(const std::string& address, const std::string& output) {
-    if (IsFileAddress(address)) return CopyLocalFile(address, output);
-    InternetHandle session(OpenSession());
-    if (!session.get()) return LastInternetError();
-    InternetHandle url(InternetOpenUrlA(session.get(), address.c_str(), nullptr, 0,
-                                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, kContext));
-    if (!url.get()) return LastInternetError();
-    return StoreContent(url.get(), output);
+    if (SchemeOf(address) == Scheme::kFile && CheckAddress(address) == 0) return CopyLocalFile(address, output);
+    Retrieval retrieval;
+    std::string error;
+    if (!retrieval.OpenAddress(address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, &error))
+        return error;
+    return StoreContent(&retrieval, output);
 }
-
-// A GET of `object` on `server`, always port 80, with the credentials handed to
-// the connection and sent as a Basic "Authorization" header.
-class AuthenticatedRequest {
-public:
-    bool Send(const std::string& server, const std::string& user, const std::string& password,
-              const std::string& object, std::string* error) {
-        session_.reset(OpenSession());
-        if (!session_.get()) return Fail(error);
-        connection_.reset(InternetConnectA(session_.get(), server.c_str(), INTERNET_DEFAULT_HTTP_PORT,
-                                           user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0,
-                                           kContext));
-        if (!connection_.get()) return Fail(error);
-        request_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), "HTTP/1.0", nullptr,
-                                        nullptr, INTERNET_FLAG_EXISTING_CONNECT, kContext));
-        if (!request_.get()) return Fail(error);
-        const std::string header = http::BuildBasicAuthorization(user, password);
-        if (!HttpAddRequestHeadersA(request_.get(), header.c_str(), static_cast<DWORD>(header.size()),
-                                    HTTP_ADDREQ_FLAG_ADD_IF_NEW))
-            return Fail(error);
-        if (!HttpSendRequestA(request_.get(), nullptr, 0, nullptr, 0)) return Fail(error);
-        return true;
-    }
-    HINTERNET request() const { return request_.get(); }
-
-private:
-    static bool Fail(std::string* error) {
-        *error = LastInternetError();
-        return false;
-    }
-    // Declared in this order so that the request closes first and the session last.
-    InternetHandle session_;
-    InternetHandle connection_;
-    InternetHandle request_;
-};
 
 std::string AuthenticatedDownload(const std::string& server, const std::string& output,
                                   const std::string& user, const std::string& password,
                                   const std::string& object) {
-    AuthenticatedRequest request;
+    Retrieval retrieval;
     std::string error;
-    if (!request.Send(server, user, password, object, &error)) return error;
-    return StoreContent(request.request(), output);
+    if (!retrieval.OpenAuthenticated(server, user, password, object, &error)) return error;
+    return StoreContent(&retrieval, output);
 }
 
-bool ReadPlain(const std::string& address, std::string* content, std::string* error) {
-    InternetHandle session(OpenSession());
-    if (!session.get()) {
-        *error = LastInternetError();
-        return false;
-    }
-    InternetHandle url(InternetOpenUrlA(
-        session.get(), address.c_str(), nullptr, 0,
-        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, kContext));
-    if (!url.get()) {
-        *error = LastInternetError();
-        return false;
-    }
-    return ReadContent(url.get(), content, error);
+// The content at the address, or the error description.
+std::string ReadAddress(const std::string& address, const std::string& user, const std::string& password) {
+    Retrieval retrieval;
+    std::string content;
+    std::string error;
+    const bool opened =
+        !user.empty() && !password.empty()
+            ? retrieval.OpenAuthenticated(address, user, password, std::string(), &error)
+            : retrieval.OpenAddress(
+                  address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY,
+                  &error);
+    if (!opened || !ReadContent(&retrieval, &content, &error)) return error;
+    return content;
 }
 
 // The content of a local file, or "<<ERROR : 2>>" when it cannot be opened or read.
@@ -194,12 +155,16 @@ std::string ReadLocalFile(const std::string& path) {
 }
 
 // The form post's answer, stored byte for byte: "<<OK>>" or the error description.
+// Handed over in blocks, so that no second copy of a large answer is made.
 std::string StoreBytes(const std::string& output, const std::string& bytes) {
     OutputFile file(output);
     std::string error;
-    if (!file.Create(&error) || !file.Write(bytes.data(), bytes.size(), &error) || !file.Close(&error))
-        return error;
-    return kOk;
+    if (!file.Create(&error)) return error;
+    const size_t block = 1 << 16;
+    for (size_t done = 0; done < bytes.size(); done += block)
+        if (!file.Write(bytes.data() + done, bytes.size() - done < block ? bytes.size() - done : block, &error))
+            return error;
+    return file.Close(&error) ? kOk : error;
 }
 
 }  // namespace
@@ -233,18 +198,13 @@ void ReadUrlFunction(fmx::Handle argument, fmx::Handle result) {
     const std::string password = fmx::Parameter(argument, 3, kMaxParameter);
     WinsockCheck winsock;
     if (!winsock.ok()) return;
-    std::string content;
-    std::string error;
-    bool read = false;
-    if (!user.empty() && !password.empty()) {
-        AuthenticatedRequest request;
-        read = request.Send(address, user, password, std::string(), &error) &&
-               ReadContent(request.request(), &content, &error);
-    } else {
-        read = ReadPlain(address, &content, &error);
+    std::string text;
+    try {
+        text = fmx::ToHost(ReadAddress(address, user, password));
+    } catch (const std::bad_alloc&) {  // the content or its host copy does not fit
+        text = fmx::ToHost(Describe(ERROR_NOT_ENOUGH_MEMORY));
     }
-    if (!read) content = std::move(error);
-    fmx::WriteResult(result, fmx::ToHost(std::move(content)));
+    fmx::WriteResult(result, text);
 }
 
 void FormPostFunction(fmx::Handle argument, fmx::Handle result) {
@@ -255,11 +215,13 @@ void FormPostFunction(fmx::Handle argument, fmx::Handle result) {
     WinsockCheck winsock;
     if (!winsock.ok()) return;
     std::string response = form;
-    const bool retrieved = http::RetrieveByAddress(true, address, &response);
+    const http::Exchange exchanged = http::RetrieveByAddress(true, address, &response);
     std::string text;
     if (output.size() < 2)
         text = "<<NO OUTPUT FILE>>";
-    else if (!retrieved)
+    else if (exchanged == http::Exchange::kNoMemory)
+        text = Describe(ERROR_NOT_ENOUGH_MEMORY);  // after the box; no output file is made
+    else if (exchanged != http::Exchange::kDone)
         text = "Retrieve Failed";  // the box has said so; no output file is made
     else
         text = StoreBytes(output, response);

@@ -10,9 +10,14 @@
 namespace {
 
 // The rule written out once more, as simply as possible.
-bool Reference(const std::string& response, std::string* body) {
+bool Reference(const std::string& response, std::string* body, bool* tooLong) {
     size_t characters = 0;
+    *tooLong = false;
     for (size_t i = 0; i < response.size(); ++i) {
+        if (i >= http::ResponseReader::kMaxHeaderSection) {
+            *tooLong = true;
+            break;
+        }
         if (response[i] == '\n') {
             if (characters == 0) {
                 *body = response.substr(i + 1);
@@ -39,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.Feed(response.data() + at, n);
     }
     std::string expected;
-    const bool ended = Reference(response, &expected);
-    if (ended == reader.inHeader() || expected != reader.body()) std::abort();
+    bool tooLong = false;
+    const bool ended = Reference(response, &expected, &tooLong);
+    if (tooLong != reader.tooLong()) std::abort();
+    if (!tooLong && (ended == reader.inHeader() || expected != reader.body())) std::abort();
     return 0;
 }

@@ -144,4 +144,25 @@ TEST(ResponseReader, CollectsALargeBodyInPieces) {
     EXPECT_EQ(expected, reader.body());
 }
 
+TEST(ResponseReader, RefusesAHeaderSectionOverTheLimit) {
+    const size_t limit = http::ResponseReader::kMaxHeaderSection;
+    // Exactly at the limit, the empty line included: accepted, in any pieces.
+    std::string head = "HTTP/1.0 200 OK\r\n";
+    head += "X: " + std::string(limit - head.size() - 7, 'x') + "\r\n\r\n";
+    ASSERT_EQ(limit, head.size());
+    http::ResponseReader atLimit;
+    atLimit.Feed(head.data(), 1000);
+    atLimit.Feed(head.data() + 1000, head.size() - 1000);
+    atLimit.Feed("body", 4);
+    EXPECT_FALSE(atLimit.tooLong());
+    EXPECT_FALSE(atLimit.inHeader());
+    EXPECT_EQ("body", atLimit.body());
+    // One byte more: refused, and nothing after it is taken as body.
+    http::ResponseReader over;
+    const std::string longer = "X" + head + "body";
+    over.Feed(longer.data(), longer.size());
+    EXPECT_TRUE(over.tooLong());
+    EXPECT_EQ("", over.body());
+}
+
 }  // namespace

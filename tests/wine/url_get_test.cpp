@@ -213,6 +213,41 @@ TEST_F(Authenticated, AWholeAddressInPlaceOfTheHostFails) {
     EXPECT_TRUE(server_->Requests().empty());
 }
 
+// A CR or LF in the document path or the credentials would become a request line
+// of its own: refused before anything is sent.
+TEST_F(Authenticated, ControlBytesNeverReachTheRequest) {
+    server_->Reply(HttpResponse("never"));
+    const std::string output = folder_ + "\\never.txt";
+    const std::string invalid = InternetErrorText(ERROR_INTERNET_INVALID_URL);
+    EXPECT_EQ(invalid, Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/p HTTP/1.0\r\nX-Obj: 1"));
+    EXPECT_EQ(invalid, Call("KQURL-Get", "127.0.0.1|" + output + "|us\r\ner|pw|/p"));
+    EXPECT_EQ(invalid, Call("KQURL-ReadUrl", "127.0.0.1|user|p\nw"));
+    EXPECT_FALSE(kqtest::Exists(output));
+    EXPECT_TRUE(server_->Requests().empty());
+}
+
+// A redirect on the same server is followed with the credentials; one to another
+// server is not (the credentials would go with it).
+TEST_F(Authenticated, RedirectsStayOnTheServer) {
+    server_->Reply("HTTP/1.0 302 Found\r\nLocation: /moved?x=1\r\nContent-Length: 0\r\n\r\n");
+    const std::string output = folder_ + "\\moved.txt";
+    const std::string failed = Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start");
+    // Every request went to /start, then /moved?x=1 again and again: ten redirects at most.
+    const auto requests = server_->Requests();
+    ASSERT_EQ(11u, requests.size());
+    EXPECT_EQ(0u, requests[1].bytes.find("GET /moved?x=1 HTTP/1.0\r\n")) << requests[1].bytes;
+    EXPECT_NE(std::string::npos, requests[1].bytes.find(kAuthorization));
+    EXPECT_NE("<<OK>>", failed);
+    EXPECT_FALSE(kqtest::Exists(output));
+
+    HttpTestServer elsewhere;
+    ASSERT_TRUE(elsewhere.listening());
+    server_->Reply("HTTP/1.0 302 Found\r\nLocation: " + elsewhere.Url("/x") + "\r\n\r\n");
+    EXPECT_NE("<<OK>>", Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start"));
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_FALSE(kqtest::Exists(output));
+}
+
 TEST_F(UrlFunctions, ReadFileReturnsTheContentInHostCharacters) {
     const struct {
         const char* name;

@@ -2,6 +2,7 @@
 // that records the exact request bytes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "http_server.h"
@@ -158,33 +159,94 @@ TEST_F(FormPost, UnreachableServerShowsTheBoxAndKeepsTheFile) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
-// A server that stops answering ends the wait after the socket time-out (made
-// short here through the test-only variable); what arrived counts.
-TEST_F(FormPost, SilentServerIsGivenUpAfterTheSocketWait) {
+// A server that stalls, trickles, resets or floods its header section fails the
+// exchange within the deadline (made short here through the test-only variable):
+// the box, "Retrieve Failed", the previous output file as it was.
+TEST_F(FormPost, HostileServersFailTheExchangeWithinTheDeadline) {
     SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", "400");
+    using End = kqtest::ServerScript::End;
+    std::string manyHeaders = "HTTP/1.0 200 OK\r\n";
+    while (manyHeaders.size() < 5 * 1024 * 1024) manyHeaders += "X-Filler: " + std::string(90, 'f') + "\r\n";
     const struct {
         const char* name;
-        std::string sent;
-        std::string stored;
+        kqtest::ServerScript script;
     } rows[] = {
-        {"never answers", "", ""},
-        {"stops in the header", "HTTP/1.0 200 OK\r\nX-", ""},
-        {"stops in the body", "HTTP/1.0 200 OK\r\n\r\npart of it", "part of it"},
+        {"never answers", {"", 0, End::kHold}},
+        {"stops in the header", {"HTTP/1.0 200 OK\r\nX-", 0, End::kHold}},
+        {"stops in the body", {"HTTP/1.0 200 OK\r\n\r\npart of it", 0, End::kHold}},
+        // Each byte well within the receive time-out, the whole past the deadline.
+        {"trickles", {"HTTP/1.0 200 OK\r\n\r\n" + std::string(200, 't'), 100, End::kClose}},
+        {"resets after the body", {"HTTP/1.0 200 OK\r\n\r\nall of it", 0, End::kReset}},
+        {"5 MB of header lines", {manyHeaders + "\r\nbody", 0, End::kClose}},
     };
+    const std::string output = folder_ + "\\slow.txt";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        server_.Reply(row.sent, true);
-        const std::string output = folder_ + "\\slow.txt";
+        ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
+        server_.Reply(row.script);
+        std::string text;
+        kqtest::WindowWatcher watcher("", [&](HWND box) {
+            text = kqtest::ControlText(box, 0xFFFF);
+            kqtest::PressButton(box, IDOK);
+        });
         const DWORD start = GetTickCount();
-        EXPECT_EQ("<<OK>>", Post(server_.Url("/slow"), "a=1", output).result);
-        EXPECT_LT(GetTickCount() - start, 20000u);
-        EXPECT_EQ(row.stored, kqtest::ReadFileBytes(output));
-        // The client gave up and closed its socket; the server did not cut it off.
-        const auto requests = server_.Requests();
-        ASSERT_FALSE(requests.empty());
-        EXPECT_TRUE(requests.back().clientClosed);
+        EXPECT_EQ("Retrieve Failed", Post(server_.Url("/slow"), "a=1", output).result);
+        EXPECT_LT(GetTickCount() - start, 15000u);
+        ASSERT_TRUE(watcher.Wait()) << "no message box";
+        EXPECT_EQ("Retrieve Failed", text);
+        EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
+        EXPECT_EQ(std::set<std::string>{"slow.txt"}, kqtest::ListFolder(folder_));
+        EXPECT_FALSE(server_.Requests().empty());
     }
     SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", nullptr);
+}
+
+// A header section just under the limit, arriving in one piece, is skipped and the
+// body kept byte for byte.
+TEST_F(FormPost, LongHeaderSectionUnderTheLimitIsSkipped) {
+    std::string head = "HTTP/1.0 200 OK\r\n";
+    while (head.size() < 60 * 1024) head += "X-Filler: " + std::string(90, 'f') + "\r\n";
+    server_.Reply(head + "\r\nthe body\r\n");
+    const std::string output = folder_ + "\\long.txt";
+    EXPECT_EQ("<<OK>>", Post(server_.Url("/long"), "a=1", output).result);
+    EXPECT_EQ("the body\r\n", kqtest::ReadFileBytes(output));
+}
+
+// An answer larger than may be held (made small here) gives the memory
+// description after the box, and no output file.
+TEST_F(FormPost, AnswerTooLargeForMemoryIsReported) {
+    SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", "100000");
+    server_.Reply("HTTP/1.0 200 OK\r\n\r\n" + std::string(300000, 'm'));
+    const std::string output = folder_ + "\\big.txt";
+    ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
+    kqtest::WindowWatcher watcher("", [&](HWND box) { kqtest::PressButton(box, IDOK); });
+    const std::string result = Post(server_.Url("/big"), "a=1", output).result;
+    ASSERT_TRUE(watcher.Wait()) << "no message box";
+    char* message = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, ERROR_NOT_ENOUGH_MEMORY, 0, reinterpret_cast<LPSTR>(&message), 0,
+                                        nullptr);
+    const std::string expected(message, length);
+    LocalFree(message);
+    EXPECT_NE("", expected);
+    EXPECT_EQ(expected, result);
+    EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
+    SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", nullptr);
+}
+
+// A control byte in the address would become a request line of its own: the
+// exchange is refused before anything is sent.
+TEST_F(FormPost, ControlBytesInTheAddressAreRefused) {
+    const std::string output = folder_ + "\\keep.txt";
+    ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
+    for (const std::string tail : {"/p HTTP/1.0\r\nX-Injected: yes", "/p\nX: 1", "/p\tx"}) {
+        kqtest::WindowWatcher watcher("", [&](HWND box) { kqtest::PressButton(box, IDOK); });
+        EXPECT_EQ("Retrieve Failed", Post(server_.Url(tail), "a=1", output).result);
+        ASSERT_TRUE(watcher.Wait()) << "no message box";
+    }
+    EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
+    EXPECT_TRUE(server_.Requests().empty());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ HttpTestServer::HttpTestServer(uint16_t port) {
         return;
     }
     port_ = ntohs(address.sin_port);
-    reply_ = HttpResponse("");
+    script_.bytes = HttpResponse("");
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -81,9 +81,37 @@ std::string HttpTestServer::Url(const std::string& path) const {
 }
 
 void HttpTestServer::Reply(const std::string& bytes, bool hold) {
+    ServerScript script;
+    script.bytes = bytes;
+    script.end = hold ? ServerScript::End::kHold : ServerScript::End::kClose;
+    Reply(script);
+}
+
+void HttpTestServer::Reply(const ServerScript& script) {
     std::lock_guard<std::mutex> lock(mutex_);
-    reply_ = bytes;
-    hold_ = hold;
+    script_ = script;
+}
+
+bool HttpTestServer::Stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+}
+
+// Sends the script's bytes (one at a time when it trickles); false when the client
+// is gone or the server stops.
+bool HttpTestServer::SendScript(SOCKET client, const ServerScript& script) {
+    const size_t piece = script.trickleMs > 0 ? 1 : 1 << 16;
+    for (size_t sent = 0; sent < script.bytes.size();) {
+        if (script.trickleMs > 0) {
+            Sleep(script.trickleMs);
+            if (Stopping()) return false;
+        }
+        const int n = send(client, script.bytes.data() + sent,
+                           static_cast<int>(std::min(script.bytes.size() - sent, piece)), 0);
+        if (n <= 0) return false;
+        sent += n;
+    }
+    return true;
 }
 
 std::vector<RecordedRequest> HttpTestServer::Requests() {
@@ -113,7 +141,6 @@ void HttpTestServer::Run() {
             busy_ = true;
         }
         Serve(client);
-        closesocket(client);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             busy_ = false;
@@ -125,9 +152,14 @@ void HttpTestServer::Run() {
 void HttpTestServer::Serve(SOCKET client) {
     RecordedRequest record;
     char buffer[65536];
+    ServerScript script;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        script = script_;
+    }
     const DWORD start = GetTickCount();
-    // The request: until it is complete, the client closes, or 10 s pass.
-    while (!Complete(record.bytes) && GetTickCount() - start < 10000) {
+    // The request: until it is complete, the client closes, or the wait is over.
+    while (!Complete(record.bytes) && GetTickCount() - start < static_cast<DWORD>(script.requestWaitMs)) {
         if (!Readable(client, 50)) continue;
         const int n = recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) {
@@ -136,40 +168,33 @@ void HttpTestServer::Serve(SOCKET client) {
         }
         record.bytes.append(buffer, n);
     }
-    std::string reply;
-    bool hold = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reply = reply_;
-        hold = hold_;
-    }
-    if (!record.clientClosed) {
-        for (size_t sent = 0; sent < reply.size();) {
-            const int n = send(client, reply.data() + sent,
-                               static_cast<int>(std::min<size_t>(reply.size() - sent, 1 << 16)), 0);
-            if (n <= 0) break;
-            sent += n;
-        }
-        if (!hold) shutdown(client, SD_SEND);
-        // Whatever else the client sends is part of its record, until it closes.
-        // A held connection waits for the client (or the server's stop); otherwise
-        // the client has 10 s to close after the answer.
-        const DWORD answered = GetTickCount();
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stop_) break;
+    const bool hold = script.end == ServerScript::End::kHold;
+    if (!record.clientClosed && SendScript(client, script)) {
+        if (script.end == ServerScript::End::kReset) {
+            Sleep(200);  // the client has read what was sent and waits for more
+            linger abortive = {1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                       sizeof abortive);
+        } else {
+            if (!hold) shutdown(client, SD_SEND);
+            // Whatever else the client sends is part of its record, until it closes.
+            // A held connection waits for the client (or the server's stop); otherwise
+            // the client has 10 s to close after the answer.
+            const DWORD answered = GetTickCount();
+            for (;;) {
+                if (Stopping()) break;
+                if (!hold && GetTickCount() - answered > 10000) break;
+                if (!Readable(client, 50)) continue;
+                const int n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    record.clientClosed = true;
+                    break;
+                }
+                record.bytes.append(buffer, n);
             }
-            if (!hold && GetTickCount() - answered > 10000) break;
-            if (!Readable(client, 50)) continue;
-            const int n = recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                record.clientClosed = true;
-                break;
-            }
-            record.bytes.append(buffer, n);
         }
     }
+    closesocket(client);
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(record);
 }

@@ -17,6 +17,20 @@ namespace kqtest {
 // "HTTP/1.0 <status>\r\nContent-Length: N\r\nConnection: close\r\n\r\n" + body.
 std::string HttpResponse(const std::string& body, const std::string& status = "200 OK");
 
+// How the server answers every following request; each hostile behaviour of the
+// URL tests is one of these.
+struct ServerScript {
+    enum class End {
+        kClose,  // a clean close after the bytes
+        kHold,   // neither more bytes nor a close until the client gives up
+        kReset,  // 200 ms after the bytes, the connection is reset (an abortive close)
+    };
+    std::string bytes;  // sent first
+    int trickleMs = 0;  // > 0: one byte at a time with this pause before each
+    End end = End::kClose;
+    int requestWaitMs = 10000;  // the longest wait for a whole request
+};
+
 struct RecordedRequest {
     std::string bytes;          // everything the client sent on the connection
     bool clientClosed = false;  // the client closed its end (not cut off by the server)
@@ -39,6 +53,7 @@ public:
     // With `hold`, the server sends them and then neither answers more nor closes
     // until the client gives up or the server stops.
     void Reply(const std::string& bytes, bool hold = false);
+    void Reply(const ServerScript& script);
 
     // Requests so far, in order; first waits (at most 10 s) for a connection in
     // progress to end.
@@ -49,6 +64,8 @@ public:
 private:
     void Run();
     void Serve(SOCKET client);
+    bool Stopping();
+    bool SendScript(SOCKET client, const ServerScript& script);
 
     WSADATA wsa_;
     SOCKET listener_ = INVALID_SOCKET;
@@ -57,8 +74,7 @@ private:
     std::condition_variable idle_;
     bool busy_ = false;
     bool stop_ = false;
-    std::string reply_;
-    bool hold_ = false;
+    ServerScript script_;
     std::vector<RecordedRequest> requests_;
     std::thread thread_;
 };
