@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content.h"
+#include "file_functions.h"
 #include "file_error_cause.h"
 #include "handles_win.h"
 #include "host_io.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "folder_guard.h"
 #include "handles_win.h"
 #include "host_io.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "delete_tree_win.h"
-#include "existence.h"
+#include "file_functions.h"
 #include "file_error_cause.h"
 #include "folder_guard.h"
 #include "handles_win.h"

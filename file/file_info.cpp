@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace fileinfo {
+namespace kqfile {
 
 const char kUnavailable[] = "(unavailable)";
 const char kNotFound[] = "<<ERROR : 2>>";
@@ -61,4 +61,4 @@ void Listing::Visit(const std::string& name, bool isFolder) {
     text_ += '\r';
 }
 
-}  // namespace fileinfo
+}  // namespace kqfile

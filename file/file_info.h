@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace fileinfo {
+namespace kqfile {
 
 // A local calendar time; `valid` is false when the file time could not be
 // converted (or the file system keeps no such time).
@@ -121,4 +121,4 @@ std::string SelectorAnswer(int selector, const Entry& entry, FullPath fullPath) 
     }
 }
 
-}  // namespace fileinfo
+}  // namespace kqfile

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "file_info.h"
 #include "host_io.h"
 
@@ -34,8 +34,8 @@ private:
 
 // UTC file time to local calendar time; a zero time means the file system keeps
 // none, so it is unavailable too.
-fileinfo::LocalTime ToLocal(const FILETIME& utc) {
-    fileinfo::LocalTime time;
+LocalTime ToLocal(const FILETIME& utc) {
+    LocalTime time;
     if (utc.dwLowDateTime == 0 && utc.dwHighDateTime == 0) return time;
     FILETIME local;
     SYSTEMTIME calendar;
@@ -51,8 +51,8 @@ fileinfo::LocalTime ToLocal(const FILETIME& utc) {
     return time;
 }
 
-fileinfo::Entry ToEntry(const WIN32_FIND_DATAA& data) {
-    fileinfo::Entry entry;
+Entry ToEntry(const WIN32_FIND_DATAA& data) {
+    Entry entry;
     entry.name = data.cFileName;
     entry.attributes = data.dwFileAttributes;
     entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -86,13 +86,13 @@ void FileInfo(fmx::Handle argument, fmx::Handle result) {
     {
         FileSearch search(pattern);
         if (!search.found()) {
-            output = fileinfo::kNotFound;
+            output = kNotFound;
         } else {
-            fileinfo::InfoOutput info(selector);
+            InfoOutput info(selector);
             do {
                 const WIN32_FIND_DATAA& data = search.entry();
                 info.Visit(ToEntry(data), [&] {
-                    return fileinfo::JoinPath(AbsoluteFolder(fileinfo::FolderPart(pattern)),
+                    return JoinPath(AbsoluteFolder(FolderPart(pattern)),
                                               data.cFileName);
                 });
             } while (search.Next());
@@ -106,7 +106,7 @@ void ListFilesAndFolders(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string pattern = fmx::Parameter(argument, 1);
     const int mode = std::atoi(fmx::Parameter(argument, 2).c_str());
-    fileinfo::Listing listing(mode, fmx::Parameter(argument, 3));
+    Listing listing(mode, fmx::Parameter(argument, 3));
     {
         FileSearch search(pattern);
         if (search.found()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "host_io.h"
 #include "pickers_launch.h"
 
@@ -108,7 +108,7 @@ void FilePath(fmx::Handle argument, fmx::Handle result) {
 
     std::string picked;
     CurrentFolderKeeper keeper;
-    if (GetOpenFileNameA(&dialog) == 1) picked = pickers::JoinSelection(selection.data(), selection.size());
+    if (GetOpenFileNameA(&dialog) == 1) picked = JoinSelection(selection.data(), selection.size());
     fmx::WriteResult(result, fmx::ToHost(std::move(picked)));
 }
 
@@ -141,7 +141,7 @@ void FolderPath(fmx::Handle argument, fmx::Handle result) {
 void FileLaunch(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string commandLine =
-        pickers::LaunchCommandLine(fmx::Parameter(argument, 1), fmx::Parameter(argument, 2));
+        LaunchCommandLine(fmx::Parameter(argument, 1), fmx::Parameter(argument, 2));
     const UINT started = WinExec(commandLine.c_str(), SW_SHOWNORMAL);
     fmx::WriteResult(result, started > 31 ? "<<OK>>" : "<<ERROR>>");
 }
