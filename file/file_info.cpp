@@ -5,7 +5,6 @@
 namespace kqfile {
 
 const char kUnavailable[] = "(unavailable)";
-const char kNotFound[] = "<<ERROR : 2>>";
 
 std::string FormatTime(const LocalTime& time) {
     if (!time.valid) return kUnavailable;

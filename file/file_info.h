@@ -33,7 +33,6 @@ const uint32_t kAttributeTemporary = 0x100;
 const uint32_t kAttributeCompressed = 0x800;
 
 extern const char kUnavailable[];  // "(unavailable)"
-extern const char kNotFound[];     // "<<ERROR : 2>>"
 
 // "MM/dd/yy HH:mm:ss" in 24-hour form, or "(unavailable)".
 std::string FormatTime(const LocalTime& time);

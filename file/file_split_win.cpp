@@ -8,6 +8,7 @@
 #include "file_functions.h"
 #include "file_splitter.h"
 #include "host_io.h"
+#include "result_tokens.h"
 #include "scoped_win.h"
 
 namespace kqfile {
@@ -149,7 +150,7 @@ void FileSplit(fmx::Handle argument, fmx::Handle result) {
     splitter.SetDestination(destination);
     splitter.SetPartSize(partSize);
     const bool done = splitter.Split();
-    fmx::WriteResult(result, done ? "<<OK>>" : SplitMessage(splitter.errorCode()));
+    fmx::WriteResult(result, done ? fmx::kOk : SplitMessage(splitter.errorCode()));
 }
 
 }  // namespace kqfile
