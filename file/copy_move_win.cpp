@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "folder_guard.h"
-#include "handles_win.h"
 #include "host_io.h"
+#include "paths_win.h"
+#include "result_tokens.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 namespace {
@@ -30,23 +32,21 @@ bool SourceMatchesSomething(const std::string& source) {
     if (source.empty()) return false;
     if (GetFileAttributesA(source.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     WIN32_FIND_DATAA data;
-    const HANDLE find = FindFirstFileA(source.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    FindClose(find);
-    return true;
+    fmx::ScopedFind find(source.c_str(), &data);
+    return find.valid();
 }
 
 // Whether the destination is an entry the source names or lies inside one: the
 // shell would copy a folder into itself level after level, or report success for
 // doing nothing. An empty destination is the current folder, as for the shell.
 bool DestinationInsideSource(const std::string& source, const std::string& destination) {
-    const std::string target = FullPathName(destination.empty() ? std::string(".") : destination);
+    const std::string target = fmx::FullPathName(destination.empty() ? std::string(".") : destination);
     size_t filePart = 0;
-    const std::string full = FullPathName(source, &filePart);
+    const std::string full = fmx::FullPathName(source, &filePart);
     if (target.empty() || full.empty()) return false;
     if (full.find_first_of("*?") == std::string::npos) return IsSameOrInside(target, full);
     WIN32_FIND_DATAA data;
-    ScopedFind find(source, &data);
+    fmx::ScopedFind find(source.c_str(), &data);
     if (!find.valid()) return false;
     do {
         const std::string name = data.cFileName;
@@ -66,7 +66,7 @@ void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation
     std::vector<char> to = OneEntryList(destination);
     const bool sourceFound = SourceMatchesSomething(source);
     if (sourceFound && DestinationInsideSource(source, destination)) {
-        fmx::WriteResult(result, "<<ERROR>>");
+        fmx::WriteResult(result, fmx::kError);
         return;
     }
 
@@ -78,7 +78,7 @@ void ShellFileOperation(fmx::Handle argument, fmx::Handle result, UINT operation
     operationRecord.fFlags = FOF_SIMPLEPROGRESS;
     const int outcome = SHFileOperationA(&operationRecord);
     const bool done = outcome == 0 && !operationRecord.fAnyOperationsAborted && sourceFound;
-    fmx::WriteResult(result, done ? "<<OK>>" : "<<ERROR>>");
+    fmx::WriteResult(result, done ? fmx::kOk : fmx::kError);
 }
 
 }  // namespace

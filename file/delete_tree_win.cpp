@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "folder_guard.h"
-#include "handles_win.h"
+#include "paths_win.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 namespace {
@@ -12,31 +13,15 @@ namespace {
 // The longest path the platform's wide functions take.
 const size_t kLongestPath = 32767;
 
-DWORD FailureCode() {
-    const DWORD error = GetLastError();
-    return error ? error : ERROR_GEN_FAILURE;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(units > 0 ? units : 0, L'\0');
-    if (units > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
-    return wide;
-}
+using fmx::FailureCode;
+using fmx::ScopedHandle;
 
 // The absolute form of an ANSI path in the "\\?\" form, which reaches past
 // MAX_PATH and keeps names ending in a point or a space as they are. Empty when
 // the path has no absolute form.
 std::wstring LongForm(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    if (wide.empty()) return std::wstring();
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return std::wstring();
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
-    if (length == 0 || length >= needed) return std::wstring();
-    full.resize(length);
+    const std::wstring full = fmx::FullPathName(fmx::Widen(path));
+    if (full.empty()) return std::wstring();
     if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
     if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-namespace fileinfo {
+namespace kqfile {
 
 const char kUnavailable[] = "(unavailable)";
-const char kNotFound[] = "<<ERROR : 2>>";
 
 std::string FormatTime(const LocalTime& time) {
     if (!time.valid) return kUnavailable;
@@ -61,4 +60,4 @@ void Listing::Visit(const std::string& name, bool isFolder) {
     text_ += '\r';
 }
 
-}  // namespace fileinfo
+}  // namespace kqfile

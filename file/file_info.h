@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace fileinfo {
+namespace kqfile {
 
 // A local calendar time; `valid` is false when the file time could not be
 // converted (or the file system keeps no such time).
@@ -33,7 +33,6 @@ const uint32_t kAttributeTemporary = 0x100;
 const uint32_t kAttributeCompressed = 0x800;
 
 extern const char kUnavailable[];  // "(unavailable)"
-extern const char kNotFound[];     // "<<ERROR : 2>>"
 
 // "MM/dd/yy HH:mm:ss" in 24-hour form, or "(unavailable)".
 std::string FormatTime(const LocalTime& time);
@@ -121,4 +120,4 @@ std::string SelectorAnswer(int selector, const Entry& entry, FullPath fullPath) 
     }
 }
 
-}  // namespace fileinfo
+}  // namespace kqfile

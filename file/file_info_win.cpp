@@ -5,37 +5,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "file_info.h"
 #include "host_io.h"
+#include "paths_win.h"
+#include "result_tokens.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 namespace {
 
-// A find-first/find-next search, closed on every way out.
-class FileSearch {
-public:
-    explicit FileSearch(const std::string& pattern)
-        : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
-    ~FileSearch() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
-
-    bool found() const { return handle_ != INVALID_HANDLE_VALUE; }
-    const WIN32_FIND_DATAA& entry() const { return data_; }
-    bool Next() { return FindNextFileA(handle_, &data_) != 0; }
-
-private:
-    WIN32_FIND_DATAA data_;
-    HANDLE handle_;
-};
-
 // UTC file time to local calendar time; a zero time means the file system keeps
 // none, so it is unavailable too.
-fileinfo::LocalTime ToLocal(const FILETIME& utc) {
-    fileinfo::LocalTime time;
+LocalTime ToLocal(const FILETIME& utc) {
+    LocalTime time;
     if (utc.dwLowDateTime == 0 && utc.dwHighDateTime == 0) return time;
     FILETIME local;
     SYSTEMTIME calendar;
@@ -51,8 +34,8 @@ fileinfo::LocalTime ToLocal(const FILETIME& utc) {
     return time;
 }
 
-fileinfo::Entry ToEntry(const WIN32_FIND_DATAA& data) {
-    fileinfo::Entry entry;
+Entry ToEntry(const WIN32_FIND_DATAA& data) {
+    Entry entry;
     entry.name = data.cFileName;
     entry.attributes = data.dwFileAttributes;
     entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -65,14 +48,8 @@ fileinfo::Entry ToEntry(const WIN32_FIND_DATAA& data) {
 // The absolute form of a folder ("" is the current folder); the text as given
 // when the platform cannot make it absolute.
 std::string AbsoluteFolder(const std::string& folder) {
-    const std::string path = folder.empty() ? std::string(".") : folder;
-    const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return folder;
-    std::string absolute(needed, '\0');
-    const DWORD length = GetFullPathNameA(path.c_str(), needed, &absolute[0], nullptr);
-    if (length == 0 || length >= needed) return folder;
-    absolute.resize(length);
-    return absolute;
+    const std::string absolute = fmx::FullPathName(folder.empty() ? std::string(".") : folder);
+    return absolute.empty() ? folder : absolute;
 }
 
 }  // namespace
@@ -84,18 +61,18 @@ void FileInfo(fmx::Handle argument, fmx::Handle result) {
 
     std::string output;
     {
-        FileSearch search(pattern);
-        if (!search.found()) {
-            output = fileinfo::kNotFound;
+        WIN32_FIND_DATAA data;
+        fmx::ScopedFind search(pattern.c_str(), &data);
+        if (!search.valid()) {
+            output = fmx::kFileNotFound;
         } else {
-            fileinfo::InfoOutput info(selector);
+            InfoOutput info(selector);
             do {
-                const WIN32_FIND_DATAA& data = search.entry();
                 info.Visit(ToEntry(data), [&] {
-                    return fileinfo::JoinPath(AbsoluteFolder(fileinfo::FolderPart(pattern)),
+                    return JoinPath(AbsoluteFolder(FolderPart(pattern)),
                                               data.cFileName);
                 });
-            } while (search.Next());
+            } while (search.Next(&data));
             output = info.text();
         }
     }
@@ -106,16 +83,18 @@ void ListFilesAndFolders(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string pattern = fmx::Parameter(argument, 1);
     const int mode = std::atoi(fmx::Parameter(argument, 2).c_str());
-    fileinfo::Listing listing(mode, fmx::Parameter(argument, 3));
+    Listing listing(mode, fmx::Parameter(argument, 3));
     {
-        FileSearch search(pattern);
-        if (search.found()) {
+        WIN32_FIND_DATAA data;
+        fmx::ScopedFind search(pattern.c_str(), &data);
+        if (search.valid()) {
             do {
-                const WIN32_FIND_DATAA& data = search.entry();
                 listing.Visit(data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-            } while (search.Next());
+            } while (search.Next(&data));
         }
     }
+    // Every listed entry adds a name and its CR, so "longer than 1" is "anything
+    // listed": an empty listing leaves the result unwritten.
     if (listing.text().size() > 1) fmx::WriteResult(result, fmx::ToHost(listing.Take()));
 }
 

@@ -1,7 +1,5 @@
 // KQ_File: the dispatch table. The index is the name's string id minus 144.
-#include "content.h"
-#include "copy_info_launch_split.h"
-#include "existence.h"
+#include "file_functions.h"
 #include "plugin.h"
 
 namespace {

@@ -5,15 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "file_splitter.h"
 #include "host_io.h"
+#include "result_tokens.h"
 #include "scoped_win.h"
 
 namespace kqfile {
 namespace {
 
-class Input : public split::InputFile {
+class Input : public SplitSource {
 public:
     explicit Input(HANDLE handle) : file_(handle) {}
     size_t Read(char* buffer, size_t size) override {
@@ -31,7 +32,7 @@ private:
     bool failed_ = false;
 };
 
-class Output : public split::OutputFile {
+class Output : public SplitPart {
 public:
     explicit Output(HANDLE handle) : file_(handle) {}
     size_t Write(const char* bytes, size_t size) override {
@@ -71,7 +72,7 @@ FileIdentity IdentityOf(const std::string& path) {
     return IdentityOf(file.get());
 }
 
-class WindowsSplitPlatform : public split::SplitPlatform {
+class WindowsSplitPlatform : public SplitPlatform {
 public:
     explicit WindowsSplitPlatform(const std::string& source)
         : splitMessage_(RegisterWindowMessageA("WM_SPLITMSG")), source_(IdentityOf(source)) {}
@@ -90,30 +91,30 @@ public:
         if (IdentityOf(to) == IdentityOf(from)) return false;
         return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
     }
-    std::unique_ptr<split::InputFile> OpenInput(const std::string& path) override {
+    std::unique_ptr<SplitSource> OpenInput(const std::string& path) override {
         const HANDLE handle = OpenForReading(path);
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        return std::unique_ptr<split::InputFile>(new Input(handle));
+        return std::unique_ptr<SplitSource>(new Input(handle));
     }
-    std::unique_ptr<split::OutputFile> CreateOutput(const std::string& path) override {
+    std::unique_ptr<SplitPart> CreateOutput(const std::string& path) override {
         // Opened without truncating, so that a part name that is the source file
         // itself (a link to it) is refused before a byte of the source is lost.
         const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        std::unique_ptr<split::OutputFile> output(new Output(handle));  // owns it from here
+        std::unique_ptr<SplitPart> output(new Output(handle));  // owns it from here
         if (IdentityOf(handle) == source_ || !SetEndOfFile(handle)) return nullptr;
         return output;
     }
     // Only ever a new file, removed by the platform when it is closed: a file of
     // the same name that was there before is never opened, let alone deleted.
-    split::Probe ProbeWithNewFile(const std::string& file) override {
+    Probe ProbeWithNewFile(const std::string& file) override {
         fmx::ScopedHandle probe(CreateFileA(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        if (probe.valid()) return split::Probe::kCreatedAndRemoved;
+        if (probe.valid()) return Probe::kCreatedAndRemoved;
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? split::Probe::kAlreadyThere
-                                                                         : split::Probe::kCannotCreate;
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Probe::kAlreadyThere
+                                                                         : Probe::kCannotCreate;
     }
     bool CreateFolder(const std::string& folder) override {
         if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
@@ -143,13 +144,13 @@ void FileSplit(fmx::Handle argument, fmx::Handle result) {
     const std::string destination = fmx::Parameter(argument, 3);
 
     WindowsSplitPlatform platform(source);
-    split::FileSplitter splitter(platform);
+    FileSplitter splitter(platform);
     if (!splitter.SetSource(source))
         MessageBoxA(nullptr, "Error: File does not exist", "An error has occurred", MB_ICONERROR);
     splitter.SetDestination(destination);
     splitter.SetPartSize(partSize);
     const bool done = splitter.Split();
-    fmx::WriteResult(result, done ? "<<OK>>" : split::Message(splitter.errorCode()));
+    fmx::WriteResult(result, done ? fmx::kOk : SplitMessage(splitter.errorCode()));
 }
 
 }  // namespace kqfile

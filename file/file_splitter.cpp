@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <utility>
 
-namespace split {
+namespace kqfile {
 
 const char kProbeName[] = "fs2482405282.tmp";
 
-const char* Message(int32_t code) {
+const char* SplitMessage(int32_t code) {
     switch (code) {
         case kSourceMissing: return "The file to split no longer exists.";
         case kTooManyParts: return "Splitlimit of 999 Files is reached.";
@@ -124,7 +124,7 @@ bool FileSplitter::Split() {
         Raise(kCannotOpenOutput);
         return false;
     }
-    std::unique_ptr<InputFile> input = platform_.OpenInput(sourcePath_);
+    std::unique_ptr<SplitSource> input = platform_.OpenInput(sourcePath_);
     if (!input) {
         Raise(kCannotOpenInput);
         return false;
@@ -132,9 +132,9 @@ bool FileSplitter::Split() {
     return WriteParts(std::move(input), name);
 }
 
-bool FileSplitter::WriteParts(std::unique_ptr<InputFile> input, const std::string& name) {
+bool FileSplitter::WriteParts(std::unique_ptr<SplitSource> input, const std::string& name) {
     std::vector<char> block(kBlockSize);
-    std::unique_ptr<OutputFile> part;
+    std::unique_ptr<SplitPart> part;
     uint32_t number = 0;
     uint64_t inPart = 0;
     // Closes what is open, then reports.
@@ -169,4 +169,4 @@ bool FileSplitter::WriteParts(std::unique_ptr<InputFile> input, const std::strin
     return true;
 }
 
-}  // namespace split
+}  // namespace kqfile

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace split {
+namespace kqfile {
 
-// Outcome codes of a failed split (see Message).
-enum ErrorCode : int32_t {
+// Outcome codes of a failed split (see SplitMessage).
+enum SplitError : int32_t {
     kGeneralError = 0,        // part size 0, the whole-file copy failed
     kSourceMissing = 1,       // the source cannot be opened for reading
     kTooManyParts = 2,        // more than 999 parts
@@ -23,7 +23,7 @@ enum ErrorCode : int32_t {
 };
 
 // The result text File_Split gives for a code.
-const char* Message(int32_t code);
+const char* SplitMessage(int32_t code);
 
 const uint32_t kBlockSize = 32768;
 const uint32_t kMaxParts = 999;
@@ -31,18 +31,21 @@ const uint32_t kMaxParts = 999;
 const size_t kMaxPathLength = 259;
 extern const char kProbeName[];  // "fs2482405282.tmp"
 
-class InputFile {
+// The file being split, open for reading.
+class SplitSource {
 public:
-    virtual ~InputFile() = default;  // closes
+    virtual ~SplitSource() = default;  // closes
     // Up to `size` bytes into buffer; 0 at the end of the file or on failure.
     virtual size_t Read(char* buffer, size_t size) = 0;
     // Whether a read failed (as opposed to reaching the end).
     virtual bool Failed() const = 0;
 };
 
-class OutputFile {
+// One part file, open for writing. Closing keeps what was written: a part that
+// failed stays on disk, as the splitter has always left it.
+class SplitPart {
 public:
-    virtual ~OutputFile() = default;  // closes
+    virtual ~SplitPart() = default;  // closes, never deletes
     // Writes the bytes; returns how many were stored.
     virtual size_t Write(const char* bytes, size_t size) = 0;
 };
@@ -57,9 +60,9 @@ public:
     virtual uint64_t FileSize(const std::string& path) = 0;
     // Copies a file, replacing the target.
     virtual bool CopyReplacing(const std::string& from, const std::string& to) = 0;
-    virtual std::unique_ptr<InputFile> OpenInput(const std::string& path) = 0;
+    virtual std::unique_ptr<SplitSource> OpenInput(const std::string& path) = 0;
     // Creates or replaces a file for writing; null on failure.
-    virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path) = 0;
+    virtual std::unique_ptr<SplitPart> CreateOutput(const std::string& path) = 0;
     // Creates `file` only as a new file and removes it again; an existing file of
     // that name is left alone.
     virtual Probe ProbeWithNewFile(const std::string& file) = 0;
@@ -102,7 +105,7 @@ public:
 private:
     void Raise(int32_t code);
     bool MakeDestinationFolder();
-    bool WriteParts(std::unique_ptr<InputFile> input, const std::string& name);
+    bool WriteParts(std::unique_ptr<SplitSource> input, const std::string& name);
 
     SplitPlatform& platform_;
     std::string sourcePath_;
@@ -112,4 +115,4 @@ private:
     int32_t errorCode_ = 0;
 };
 
-}  // namespace split
+}  // namespace kqfile

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace pickers {
+namespace kqfile {
 namespace {
 
 // Length of the zero-ended text at `at`, bounded by the end of the buffer.
@@ -33,4 +33,4 @@ std::string LaunchCommandLine(const std::string& program, const std::string& arg
     return "\"" + program + "\" " + arguments;
 }
 
-}  // namespace pickers
+}  // namespace kqfile

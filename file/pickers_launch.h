@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace pickers {
+namespace kqfile {
 
 // The dialog's buffer after OK: either one full path, or the folder followed by
 // the picked names, each ended by a zero byte and the list by an empty text.
@@ -17,4 +17,4 @@ std::string JoinSelection(const char* buffer, size_t size);
 // there are none).
 std::string LaunchCommandLine(const std::string& program, const std::string& arguments);
 
-}  // namespace pickers
+}  // namespace kqfile

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "copy_info_launch_split.h"
+#include "file_functions.h"
 #include "host_io.h"
 #include "pickers_launch.h"
+#include "result_tokens.h"
+#include "scoped_win.h"
 
 namespace kqfile {
 namespace {
@@ -20,42 +22,6 @@ const char kAllFilesFilter[] = "All\0*.*\0";  // the literal adds the closing ze
 const char kBrowseTitle[] = "Bitte einen Ordner ausw\xE4hlen";
 
 static_assert(sizeof(OPENFILENAMEA) == 88, "the dialog record of this platform version");
-
-// The shell's allocator, released on every way out.
-class ShellAllocator {
-public:
-    ShellAllocator() {
-        if (FAILED(SHGetMalloc(&malloc_))) malloc_ = nullptr;
-    }
-    ~ShellAllocator() {
-        if (malloc_) malloc_->Release();
-    }
-    ShellAllocator(const ShellAllocator&) = delete;
-    ShellAllocator& operator=(const ShellAllocator&) = delete;
-    void Free(void* block) {
-        if (malloc_) malloc_->Free(block);
-        else CoTaskMemFree(block);
-    }
-
-private:
-    IMalloc* malloc_ = nullptr;
-};
-
-// An item list from the shell, given back to its allocator.
-class ItemList {
-public:
-    ItemList(ShellAllocator& allocator, LPITEMIDLIST list) : allocator_(allocator), list_(list) {}
-    ~ItemList() {
-        if (list_) allocator_.Free(list_);
-    }
-    ItemList(const ItemList&) = delete;
-    ItemList& operator=(const ItemList&) = delete;
-    LPITEMIDLIST get() const { return list_; }
-
-private:
-    ShellAllocator& allocator_;
-    LPITEMIDLIST list_;
-};
 
 // The file-open dialog moves the process's current folder to where the user
 // went; relative paths of later calls must not change with it.
@@ -108,7 +74,7 @@ void FilePath(fmx::Handle argument, fmx::Handle result) {
 
     std::string picked;
     CurrentFolderKeeper keeper;
-    if (GetOpenFileNameA(&dialog) == 1) picked = pickers::JoinSelection(selection.data(), selection.size());
+    if (GetOpenFileNameA(&dialog) == 1) picked = JoinSelection(selection.data(), selection.size());
     fmx::WriteResult(result, fmx::ToHost(std::move(picked)));
 }
 
@@ -118,7 +84,7 @@ void FolderPath(fmx::Handle argument, fmx::Handle result) {
     const std::string initialFolder = fmx::Parameter(argument, 1);
 
     char displayName[MAX_PATH] = "";
-    ShellAllocator allocator;
+    fmx::ShellAllocator allocator;
     BROWSEINFOA browse = {};
     browse.hwndOwner = owner;
     browse.pszDisplayName = displayName;
@@ -129,7 +95,7 @@ void FolderPath(fmx::Handle argument, fmx::Handle result) {
 
     std::string answer = initialFolder;
     {
-        ItemList picked(allocator, SHBrowseForFolderA(&browse));
+        fmx::ScopedItemList picked(allocator, SHBrowseForFolderA(&browse));
         char path[MAX_PATH] = "";
         // Only a file-system path is an answer; anything else counts as cancelled.
         if (picked.get() && SHGetPathFromIDListA(picked.get(), path)) answer = path;
@@ -141,9 +107,9 @@ void FolderPath(fmx::Handle argument, fmx::Handle result) {
 void FileLaunch(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string commandLine =
-        pickers::LaunchCommandLine(fmx::Parameter(argument, 1), fmx::Parameter(argument, 2));
+        LaunchCommandLine(fmx::Parameter(argument, 1), fmx::Parameter(argument, 2));
     const UINT started = WinExec(commandLine.c_str(), SW_SHOWNORMAL);
-    fmx::WriteResult(result, started > 31 ? "<<OK>>" : "<<ERROR>>");
+    fmx::WriteResult(result, started > 31 ? fmx::kOk : fmx::kError);
 }
 
 }  // namespace kqfile

@@ -5,9 +5,9 @@
 
 namespace {
 
-using fileinfo::Entry;
-using fileinfo::InfoOutput;
-using fileinfo::LocalTime;
+using kqfile::Entry;
+using kqfile::InfoOutput;
+using kqfile::LocalTime;
 
 LocalTime Time(int y, int mo, int d, int h, int mi, int s) {
     LocalTime t;
@@ -24,7 +24,7 @@ Entry File(const std::string& name, uint32_t attributes, uint64_t size = 0) {
     return e;
 }
 
-Entry Folder(const std::string& name) { return File(name, fileinfo::kAttributeDirectory); }
+Entry Folder(const std::string& name) { return File(name, kqfile::kAttributeDirectory); }
 
 std::string NoPath() {
     ADD_FAILURE() << "the full path was asked for a selector that does not need it";
@@ -32,10 +32,10 @@ std::string NoPath() {
 }
 
 TEST(FileInfoTime, FormatsMonthDayTwoDigitYearAnd24HourTime) {
-    EXPECT_EQ("03/05/11 14:07:09", fileinfo::FormatTime(Time(2011, 3, 5, 14, 7, 9)));
-    EXPECT_EQ("12/31/99 23:59:59", fileinfo::FormatTime(Time(1999, 12, 31, 23, 59, 59)));
-    EXPECT_EQ("01/01/00 00:00:00", fileinfo::FormatTime(Time(2000, 1, 1, 0, 0, 0)));
-    EXPECT_EQ("(unavailable)", fileinfo::FormatTime(LocalTime()));
+    EXPECT_EQ("03/05/11 14:07:09", kqfile::FormatTime(Time(2011, 3, 5, 14, 7, 9)));
+    EXPECT_EQ("12/31/99 23:59:59", kqfile::FormatTime(Time(1999, 12, 31, 23, 59, 59)));
+    EXPECT_EQ("01/01/00 00:00:00", kqfile::FormatTime(Time(2000, 1, 1, 0, 0, 0)));
+    EXPECT_EQ("(unavailable)", kqfile::FormatTime(LocalTime()));
 }
 
 TEST(FileInfoSelector, AnswersEachSelector) {
@@ -53,9 +53,9 @@ TEST(FileInfoSelector, AnswersEachSelector) {
         {0, "(unavailable)"}, {-1, "(unavailable)"}, {15, "(unavailable)"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(row.answer, fileinfo::SelectorAnswer(row.selector, e, NoPath)) << row.selector;
+        EXPECT_EQ(row.answer, kqfile::SelectorAnswer(row.selector, e, NoPath)) << row.selector;
     EXPECT_EQ("C:\\x\\report.final.txt",
-              fileinfo::SelectorAnswer(2, e, [] { return std::string("C:\\x\\report.final.txt"); }));
+              kqfile::SelectorAnswer(2, e, [] { return std::string("C:\\x\\report.final.txt"); }));
 }
 
 TEST(FileInfoSelector, EachAttributeBitAndNormalOnlyAlone) {
@@ -64,13 +64,13 @@ TEST(FileInfoSelector, EachAttributeBitAndNormalOnlyAlone) {
         uint32_t bit;
     } rows[] = {{4, 0x20}, {5, 0x800}, {6, 0x2}, {7, 0x80}, {8, 0x1}, {9, 0x4}, {10, 0x100}};
     for (const auto& row : rows) {
-        EXPECT_EQ("1", fileinfo::SelectorAnswer(row.selector, File("a", row.bit), NoPath));
-        EXPECT_EQ("0", fileinfo::SelectorAnswer(row.selector, File("a", 0xFFFF & ~row.bit), NoPath));
+        EXPECT_EQ("1", kqfile::SelectorAnswer(row.selector, File("a", row.bit), NoPath));
+        EXPECT_EQ("0", kqfile::SelectorAnswer(row.selector, File("a", 0xFFFF & ~row.bit), NoPath));
     }
 }
 
 TEST(FileInfoSelector, SizeAbove4GiB) {
-    EXPECT_EQ("6442450944 byte(s)", fileinfo::SelectorAnswer(11, File("big", 0, 6442450944ull), NoPath));
+    EXPECT_EQ("6442450944 byte(s)", kqfile::SelectorAnswer(11, File("big", 0, 6442450944ull), NoPath));
 }
 
 TEST(FileInfoSelector, NameWithoutExtension) {
@@ -78,7 +78,7 @@ TEST(FileInfoSelector, NameWithoutExtension) {
         const char* name;
         const char* stem;
     } rows[] = {{"a.txt", "a"}, {"a", "a"}, {".profile", ""}, {"a.b.c", "a.b"}, {"a.", "a"}, {"", ""}};
-    for (const auto& row : rows) EXPECT_EQ(row.stem, fileinfo::NameWithoutExtension(row.name)) << row.name;
+    for (const auto& row : rows) EXPECT_EQ(row.stem, kqfile::NameWithoutExtension(row.name)) << row.name;
 }
 
 TEST(FileInfoOutput, LastFileReplacesEarlierLinesAndLaterFoldersAppend) {
@@ -101,14 +101,14 @@ TEST(FileInfoOutput, FolderAloneIsOneLineWhateverTheSelector) {
 }
 
 TEST(FileInfoPaths, FolderPartAndJoin) {
-    EXPECT_EQ("C:\\Data\\", fileinfo::FolderPart("C:\\Data\\*.txt"));
-    EXPECT_EQ("C:/Data/", fileinfo::FolderPart("C:/Data/a.txt"));
-    EXPECT_EQ("C:", fileinfo::FolderPart("C:a.txt"));
-    EXPECT_EQ("", fileinfo::FolderPart("a.txt"));
-    EXPECT_EQ("C:\\Data\\a", fileinfo::JoinPath("C:\\Data", "a"));
-    EXPECT_EQ("C:\\Data\\a", fileinfo::JoinPath("C:\\Data\\", "a"));
-    EXPECT_EQ("C:/Data/a", fileinfo::JoinPath("C:/Data/", "a"));
-    EXPECT_EQ("C:\\a", fileinfo::JoinPath("C:\\", "a"));
+    EXPECT_EQ("C:\\Data\\", kqfile::FolderPart("C:\\Data\\*.txt"));
+    EXPECT_EQ("C:/Data/", kqfile::FolderPart("C:/Data/a.txt"));
+    EXPECT_EQ("C:", kqfile::FolderPart("C:a.txt"));
+    EXPECT_EQ("", kqfile::FolderPart("a.txt"));
+    EXPECT_EQ("C:\\Data\\a", kqfile::JoinPath("C:\\Data", "a"));
+    EXPECT_EQ("C:\\Data\\a", kqfile::JoinPath("C:\\Data\\", "a"));
+    EXPECT_EQ("C:/Data/a", kqfile::JoinPath("C:/Data/", "a"));
+    EXPECT_EQ("C:\\a", kqfile::JoinPath("C:\\", "a"));
 }
 
 TEST(Listing, ModesPrefixAndDotEntries) {
@@ -123,7 +123,7 @@ TEST(Listing, ModesPrefixAndDotEntries) {
         {-7, "Dir A\ra.txt\rDir B\rb.txt\r"},
     };
     for (const auto& row : rows) {
-        fileinfo::Listing listing(row.mode, "Dir ");
+        kqfile::Listing listing(row.mode, "Dir ");
         listing.Visit(".", true);
         listing.Visit("..", true);
         listing.Visit("A", true);
@@ -135,7 +135,7 @@ TEST(Listing, ModesPrefixAndDotEntries) {
 }
 
 TEST(Listing, OnlyDotEntriesGiveNothing) {
-    fileinfo::Listing listing(0, "");
+    kqfile::Listing listing(0, "");
     listing.Visit(".", true);
     listing.Visit("..", true);
     EXPECT_EQ("", listing.text());

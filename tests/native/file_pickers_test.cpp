@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Join(const std::string& bytes) { return pickers::JoinSelection(bytes.data(), bytes.size()); }
+std::string Join(const std::string& bytes) { return kqfile::JoinSelection(bytes.data(), bytes.size()); }
 
 TEST(JoinSelection, OneOrSeveralFiles) {
     using std::string;
@@ -16,7 +16,7 @@ TEST(JoinSelection, OneOrSeveralFiles) {
     // The dialog's buffer is larger than what it filled: the rest is zero.
     EXPECT_EQ("C:\\Data|b|a", Join(string("C:\\Data\0b\0a\0\0\0\0\0\0", 17)));
     EXPECT_EQ("", Join(string(10, '\0')));
-    EXPECT_EQ("", pickers::JoinSelection(nullptr, 0));
+    EXPECT_EQ("", kqfile::JoinSelection(nullptr, 0));
 }
 
 TEST(JoinSelection, NeverReadsPastTheBuffer) {
@@ -41,9 +41,9 @@ TEST(JoinSelection, LongSelectionsComeBackWhole) {
 }
 
 TEST(LaunchCommandLine, QuotedProgramOneSpaceArguments) {
-    EXPECT_EQ("\"C:\\Tools\\app.exe\" ", pickers::LaunchCommandLine("C:\\Tools\\app.exe", ""));
-    EXPECT_EQ("\"C:\\Tools\\app.exe\" -a \"b c\"", pickers::LaunchCommandLine("C:\\Tools\\app.exe", "-a \"b c\""));
-    EXPECT_EQ("\"\" ", pickers::LaunchCommandLine("", ""));
+    EXPECT_EQ("\"C:\\Tools\\app.exe\" ", kqfile::LaunchCommandLine("C:\\Tools\\app.exe", ""));
+    EXPECT_EQ("\"C:\\Tools\\app.exe\" -a \"b c\"", kqfile::LaunchCommandLine("C:\\Tools\\app.exe", "-a \"b c\""));
+    EXPECT_EQ("\"\" ", kqfile::LaunchCommandLine("", ""));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 // Folders are kept with their trailing "\"; files by full path.
-class MemoryPlatform : public split::SplitPlatform {
+class MemoryPlatform : public kqfile::SplitPlatform {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
@@ -44,7 +44,7 @@ public:
         files[to] = files[from];
         return true;
     }
-    class Input : public split::InputFile {
+    class Input : public kqfile::SplitSource {
     public:
         Input(MemoryPlatform& p, std::string bytes) : p_(p), bytes_(std::move(bytes)) {}
         size_t Read(char* buffer, size_t size) override {
@@ -66,7 +66,7 @@ public:
         size_t at_ = 0;
         bool failed_ = false;
     };
-    class Output : public split::OutputFile {
+    class Output : public kqfile::SplitPart {
     public:
         Output(MemoryPlatform& p, std::string path) : p_(p), path_(std::move(path)) {}
         size_t Write(const char* bytes, size_t size) override {
@@ -81,20 +81,20 @@ public:
         MemoryPlatform& p_;
         std::string path_;
     };
-    std::unique_ptr<split::InputFile> OpenInput(const std::string& path) override {
+    std::unique_ptr<kqfile::SplitSource> OpenInput(const std::string& path) override {
         if (!files.count(path) || noBinaryRead.count(path)) return nullptr;
-        return std::unique_ptr<split::InputFile>(new Input(*this, files[path]));
+        return std::unique_ptr<kqfile::SplitSource>(new Input(*this, files[path]));
     }
-    std::unique_ptr<split::OutputFile> CreateOutput(const std::string& path) override {
+    std::unique_ptr<kqfile::SplitPart> CreateOutput(const std::string& path) override {
         if (!InFolder(path)) return nullptr;
         ++partsOpened;
         files[path].clear();
-        return std::unique_ptr<split::OutputFile>(new Output(*this, path));
+        return std::unique_ptr<kqfile::SplitPart>(new Output(*this, path));
     }
-    split::Probe ProbeWithNewFile(const std::string& file) override {
+    kqfile::Probe ProbeWithNewFile(const std::string& file) override {
         probes.push_back(file);
-        if (files.count(file)) return split::Probe::kAlreadyThere;
-        return InFolder(file) ? split::Probe::kCreatedAndRemoved : split::Probe::kCannotCreate;
+        if (files.count(file)) return kqfile::Probe::kAlreadyThere;
+        return InFolder(file) ? kqfile::Probe::kCreatedAndRemoved : kqfile::Probe::kCannotCreate;
     }
     bool CreateFolder(const std::string& folder) override {
         const std::string parent = folder.substr(0, folder.find_last_of('\\', folder.size() - 2) + 1);
@@ -124,7 +124,7 @@ protected:
         fs.folders = {"D:\\", "D:\\data\\", "E:\\", "E:\\parts\\"};
     }
     SplitRun Run(const std::string& source, uint32_t partSize, const std::string& destination) {
-        split::FileSplitter splitter(fs);
+        kqfile::FileSplitter splitter(fs);
         splitter.SetSource(source);
         splitter.SetDestination(destination);
         splitter.SetPartSize(partSize);
@@ -160,7 +160,7 @@ TEST_F(SplitterTest, PartCountsAndSizes) {
         std::string joined;
         std::vector<std::string> expectedNames;
         for (size_t i = 0; i < row.parts.size(); ++i) {
-            const std::string name = split::PartName("E:\\parts\\", "movie.avi", static_cast<uint32_t>(i + 1));
+            const std::string name = kqfile::PartName("E:\\parts\\", "movie.avi", static_cast<uint32_t>(i + 1));
             expectedNames.push_back(name);
             EXPECT_EQ(row.parts[i], fs.files[name].size()) << name;
             joined += fs.files[name];
@@ -168,18 +168,18 @@ TEST_F(SplitterTest, PartCountsAndSizes) {
         EXPECT_EQ(expectedNames, FilesUnder("E:\\parts\\"));
         EXPECT_EQ(source, joined);
         EXPECT_TRUE(fs.posted.empty());
-        EXPECT_EQ(split::kBlockSize, fs.maxRead);
+        EXPECT_EQ(kqfile::kBlockSize, fs.maxRead);
     }
 }
 
 TEST_F(SplitterTest, PartNames) {
-    EXPECT_EQ("E:\\parts\\movie.avi.001", split::PartName("E:\\parts\\", "movie.avi", 1));
-    EXPECT_EQ("E:\\parts\\movie.avi.042", split::PartName("E:\\parts\\", "movie.avi", 42));
-    EXPECT_EQ("E:\\parts\\movie.avi.999", split::PartName("E:\\parts\\", "movie.avi", 999));
-    EXPECT_EQ("movie.avi", split::FileNameOf("D:\\data\\movie.avi"));
-    EXPECT_EQ("movie.avi", split::FileNameOf("D:/data/movie.avi"));
-    EXPECT_EQ("movie.avi", split::FileNameOf("D:movie.avi"));
-    EXPECT_EQ("movie.avi", split::FileNameOf("movie.avi"));
+    EXPECT_EQ("E:\\parts\\movie.avi.001", kqfile::PartName("E:\\parts\\", "movie.avi", 1));
+    EXPECT_EQ("E:\\parts\\movie.avi.042", kqfile::PartName("E:\\parts\\", "movie.avi", 42));
+    EXPECT_EQ("E:\\parts\\movie.avi.999", kqfile::PartName("E:\\parts\\", "movie.avi", 999));
+    EXPECT_EQ("movie.avi", kqfile::FileNameOf("D:\\data\\movie.avi"));
+    EXPECT_EQ("movie.avi", kqfile::FileNameOf("D:/data/movie.avi"));
+    EXPECT_EQ("movie.avi", kqfile::FileNameOf("D:movie.avi"));
+    EXPECT_EQ("movie.avi", kqfile::FileNameOf("movie.avi"));
 }
 
 TEST_F(SplitterTest, FileThatFitsOnePartIsCopiedWhole) {
@@ -196,7 +196,7 @@ TEST_F(SplitterTest, WholeCopyThatCannotBeMadeIsCodeZeroWithoutMessage) {
     const SplitRun run = Run("D:\\data\\a.bin", 50000, "E:\\parts\\");
     EXPECT_FALSE(run.done);
     EXPECT_EQ(0, run.code);
-    EXPECT_STREQ("An error has occurred.", split::Message(run.code));
+    EXPECT_STREQ("An error has occurred.", kqfile::SplitMessage(run.code));
     EXPECT_TRUE(fs.posted.empty());
 }
 
@@ -209,8 +209,8 @@ TEST_F(SplitterTest, Limit999PartsAllowed1000Refused) {
     fs.files["D:\\data\\b.bin"] = Bytes(1000);
     const SplitRun run = Run("D:\\data\\b.bin", 1, "E:\\parts");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kTooManyParts, run.code);
-    EXPECT_STREQ("Splitlimit of 999 Files is reached.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kTooManyParts, run.code);
+    EXPECT_STREQ("Splitlimit of 999 Files is reached.", kqfile::SplitMessage(run.code));
     EXPECT_EQ(0u, fs.files.count("E:\\parts\\b.bin.001"));
     EXPECT_EQ(std::vector<int32_t>{2}, fs.posted);
 }
@@ -227,8 +227,8 @@ TEST_F(SplitterTest, SizeZeroIsAnError) {
 TEST_F(SplitterTest, MissingSourcePostsTwice) {
     const SplitRun run = Run("D:\\data\\gone.bin", 10, "E:\\parts");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kSourceMissing, run.code);
-    EXPECT_STREQ("The file to split no longer exists.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kSourceMissing, run.code);
+    EXPECT_STREQ("The file to split no longer exists.", kqfile::SplitMessage(run.code));
     EXPECT_EQ((std::vector<int32_t>{1, 1}), fs.posted);
 }
 
@@ -236,8 +236,8 @@ TEST_F(SplitterTest, InputThatCannotBeOpenedBinary) {
     fs.files["D:\\data\\a.bin"] = Bytes(100);
     fs.noBinaryRead.insert("D:\\data\\a.bin");
     const SplitRun run = Run("D:\\data\\a.bin", 10, "E:\\parts");
-    EXPECT_EQ(split::kCannotOpenInput, run.code);
-    EXPECT_STREQ("Unable to open input file.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kCannotOpenInput, run.code);
+    EXPECT_STREQ("Unable to open input file.", kqfile::SplitMessage(run.code));
 }
 
 TEST_F(SplitterTest, ShortWriteStopsWithCode6) {
@@ -245,8 +245,8 @@ TEST_F(SplitterTest, ShortWriteStopsWithCode6) {
     fs.failWriteAfter = 60000;
     const SplitRun run = Run("D:\\data\\a.bin", 50000, "E:\\parts");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kWriteFailed, run.code);
-    EXPECT_STREQ("Writing operation failed during splitting.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kWriteFailed, run.code);
+    EXPECT_STREQ("Writing operation failed during splitting.", kqfile::SplitMessage(run.code));
     EXPECT_EQ(std::vector<int32_t>{6}, fs.posted);
     EXPECT_EQ(50000u, fs.files["E:\\parts\\a.bin.001"].size());
     EXPECT_EQ(10000u, fs.files["E:\\parts\\a.bin.002"].size());  // what was written stays
@@ -257,8 +257,8 @@ TEST_F(SplitterTest, ReadFailureIsNoSuccess) {
     fs.failReadAfter = 65536;
     const SplitRun run = Run("D:\\data\\a.bin", 50000, "E:\\parts");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kReadFailed, run.code);
-    EXPECT_STREQ("An error has occurred.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kReadFailed, run.code);
+    EXPECT_STREQ("An error has occurred.", kqfile::SplitMessage(run.code));
 }
 
 TEST_F(SplitterTest, MissingDestinationIsCreatedLevelByLevel) {
@@ -282,8 +282,8 @@ TEST_F(SplitterTest, FolderThatCannotBeMadeIsCode4) {
     fs.files["D:\\data\\a.bin"] = Bytes(100);
     const SplitRun run = Run("D:\\data\\a.bin", 60, "Q:\\nowhere\\x");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kCannotOpenOutput, run.code);
-    EXPECT_STREQ("Unable to open output file for writing.", split::Message(run.code));
+    EXPECT_EQ(kqfile::kCannotOpenOutput, run.code);
+    EXPECT_STREQ("Unable to open output file for writing.", kqfile::SplitMessage(run.code));
     EXPECT_TRUE(fs.createdFolders.empty());
 }
 
@@ -292,12 +292,12 @@ TEST_F(SplitterTest, PartNameLongerThanThePathLimitIsRefusedBeforeWriting) {
     fs.folders.insert(folder + "\\");
     fs.files["D:\\data\\a.bin"] = Bytes(100);
     // folder + "\" + "a.bin" + ".001" = 259 characters: still allowed.
-    ASSERT_EQ(split::kMaxPathLength, split::PartName(folder + "\\", "a.bin", 1).size());
+    ASSERT_EQ(kqfile::kMaxPathLength, kqfile::PartName(folder + "\\", "a.bin", 1).size());
     EXPECT_TRUE(Run("D:\\data\\a.bin", 60, folder).done);
     fs.files["D:\\data\\ab.bin"] = Bytes(100);
     const SplitRun run = Run("D:\\data\\ab.bin", 60, folder);
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kCannotOpenOutput, run.code);
+    EXPECT_EQ(kqfile::kCannotOpenOutput, run.code);
     EXPECT_EQ(2u, fs.partsOpened);  // only the two parts of a.bin
     EXPECT_TRUE(fs.probes.empty());
 }
@@ -306,13 +306,13 @@ TEST_F(SplitterTest, EmptyDestinationIsRefusedNotTheDriveRoot) {
     fs.files["D:\\data\\a.bin"] = Bytes(100);
     const SplitRun run = Run("D:\\data\\a.bin", 60, "");
     EXPECT_FALSE(run.done);
-    EXPECT_EQ(split::kCannotOpenOutput, run.code);
+    EXPECT_EQ(kqfile::kCannotOpenOutput, run.code);
     EXPECT_EQ(0u, fs.partsOpened);
     EXPECT_TRUE(FilesUnder("\\").empty());
 }
 
 TEST_F(SplitterTest, DestinationGetsItsSeparator) {
-    split::FileSplitter splitter(fs);
+    kqfile::FileSplitter splitter(fs);
     for (const auto& row : std::vector<std::pair<std::string, std::string>>{
              {"E:\\parts", "E:\\parts\\"}, {"E:\\parts\\", "E:\\parts\\"}, {"E:/parts/", "E:/parts/"}}) {
         splitter.SetDestination(row.first);
@@ -322,15 +322,15 @@ TEST_F(SplitterTest, DestinationGetsItsSeparator) {
 
 TEST(FolderLevels, SkipsRootsAndCountsBothSeparators) {
     using V = std::vector<std::string>;
-    EXPECT_EQ((V{"E:\\a\\", "E:\\a\\b\\"}), split::FolderLevels("E:\\a\\b\\"));
-    EXPECT_EQ((V{"E:/a/", "E:/a/b\\"}), split::FolderLevels("E:/a/b\\"));
-    EXPECT_EQ((V{"\\\\srv\\share\\a\\"}), split::FolderLevels("\\\\srv\\share\\a\\"));
-    EXPECT_EQ((V{"\\a\\"}), split::FolderLevels("\\a\\"));
-    EXPECT_EQ((V{"a\\", "a\\b\\"}), split::FolderLevels("a\\b\\"));
-    EXPECT_EQ((V{"C:a\\"}), split::FolderLevels("C:a\\"));
-    EXPECT_EQ((V{"E:\\a\\"}), split::FolderLevels("E:\\a\\\\"));
-    EXPECT_EQ(V{}, split::FolderLevels("E:\\"));
-    EXPECT_EQ(V{}, split::FolderLevels("\\"));
+    EXPECT_EQ((V{"E:\\a\\", "E:\\a\\b\\"}), kqfile::FolderLevels("E:\\a\\b\\"));
+    EXPECT_EQ((V{"E:/a/", "E:/a/b\\"}), kqfile::FolderLevels("E:/a/b\\"));
+    EXPECT_EQ((V{"\\\\srv\\share\\a\\"}), kqfile::FolderLevels("\\\\srv\\share\\a\\"));
+    EXPECT_EQ((V{"\\a\\"}), kqfile::FolderLevels("\\a\\"));
+    EXPECT_EQ((V{"a\\", "a\\b\\"}), kqfile::FolderLevels("a\\b\\"));
+    EXPECT_EQ((V{"C:a\\"}), kqfile::FolderLevels("C:a\\"));
+    EXPECT_EQ((V{"E:\\a\\"}), kqfile::FolderLevels("E:\\a\\\\"));
+    EXPECT_EQ(V{}, kqfile::FolderLevels("E:\\"));
+    EXPECT_EQ(V{}, kqfile::FolderLevels("\\"));
 }
 
 }  // namespace

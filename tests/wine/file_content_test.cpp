@@ -17,28 +17,7 @@ using kqtest::Exists;
 using kqtest::ReadFileBytes;
 using kqtest::WriteFileBytes;
 
-class FileContent : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin_);
-        folder_ = kqtest::FreshFolder();
-    }
-    host::CallOutcome Outcome(const std::string& function, const std::string& argument) {
-        return CallByName(*plugin_, "KQFile-" + function, argument);
-    }
-    std::string Call(const std::string& function, const std::string& argument) {
-        host::CallOutcome outcome = Outcome(function, argument);
-        EXPECT_TRUE(outcome.written) << function << " wrote no result";
-        return outcome.result;
-    }
-    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
-    std::string Relative(const std::string& name) const { return kqtest::RelativeToCurrent(Path(name)); }
-    std::set<std::string> Listing() const { return kqtest::ListFolder(folder_); }
-
-    std::unique_ptr<host::Plugin> plugin_;
-    std::string folder_;
-};
+class FileContent : public kqtest::FileFixture {};
 
 // ---- File_Read ----
 

@@ -19,25 +19,7 @@ using kqtest::FreshFolder;
 using kqtest::ReadFileBytes;
 using kqtest::WriteFileBytes;
 
-class FileExistence : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin_);
-        folder_ = FreshFolder();
-    }
-    std::string Call(const std::string& function, const std::string& argument) {
-        host::CallOutcome outcome = CallByName(*plugin_, "KQFile-" + function, argument);
-        EXPECT_TRUE(outcome.written) << function << "(" << argument << ") wrote no result";
-        return outcome.result;
-    }
-    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
-    // The folder's path relative to the current folder (S:\work).
-    std::string Relative(const std::string& name) const { return kqtest::RelativeToCurrent(Path(name)); }
-
-    std::unique_ptr<host::Plugin> plugin_;
-    std::string folder_;
-};
+class FileExistence : public kqtest::FileFixture {};
 
 TEST_F(FileExistence, ExistTokensForFilesFoldersPatternsAndRoots) {
     ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "a"));

@@ -18,12 +18,12 @@ using kqtest::WriteFileBytes;
 
 const char kDrive[] = "F:\\";
 
-class FullDisk : public ::testing::Test {
+class FullDisk : public kqtest::FileFixture {
 protected:
     void SetUp() override {
         if (GetDriveTypeA(kDrive) == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no small drive F: (mount refused)";
-        plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin_);
+        kqtest::FileFixture::SetUp();
+        if (HasFatalFailure()) return;
         folder_ = std::string(kDrive) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
     }
@@ -31,11 +31,11 @@ protected:
         if (folder_.empty()) return;
         for (const std::string& name : kqtest::ListFolder(folder_)) DeleteFileA(Path(name).c_str());
         RemoveDirectoryA(folder_.c_str());
+        kqtest::FileFixture::TearDown();
     }
-    std::string Call(const std::string& function, const std::string& argument) {
-        return kqtest::CallByName(*plugin_, "KQFile-" + function, argument).result;
+    std::string Result(const std::string& function, const std::string& argument) {
+        return Outcome(function, argument).result;
     }
-    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
     // Fills the drive with "fill", then gives back `room` bytes. The drive is full
     // to a few pages at most.
     void FillLeaving(DWORD room) {
@@ -57,8 +57,6 @@ protected:
         ASSERT_TRUE(SetEndOfFile(file));
         CloseHandle(file);
     }
-    std::unique_ptr<host::Plugin> plugin_;
-    std::string folder_;
 };
 
 // The data is too large for the room left, but part of it fits: that part must go.
@@ -67,13 +65,13 @@ TEST_F(FullDisk, AFailedAppendLeavesTheFileAtItsOldLengthAndARetryAddsNoFragment
     ASSERT_NO_FATAL_FAILURE(FillLeaving(16 * 1024));
     const std::string record(200000, 'r');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::string result = Call("File_Append", Path("log.txt") + "|" + record);
+        const std::string result = Result("File_Append", Path("log.txt") + "|" + record);
         EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << result;
         EXPECT_EQ("before", ReadFileBytes(Path("log.txt"))) << attempt;
     }
     // With room again, the append is whole.
     DeleteFileA(Path("fill").c_str());
-    EXPECT_EQ("<<OK>>", Call("File_Append", Path("log.txt") + "|" + record));
+    EXPECT_EQ("<<OK>>", Result("File_Append", Path("log.txt") + "|" + record));
     EXPECT_EQ("before" + record, ReadFileBytes(Path("log.txt")));
 }
 
@@ -81,7 +79,7 @@ TEST_F(FullDisk, AReplaceWithoutRoomKeepsTheOriginalAndLeavesNoTemporaryFile) {
     const std::string original(64 * 1024, 'a');
     ASSERT_TRUE(WriteFileBytes(Path("data.txt"), original));
     ASSERT_NO_FATAL_FAILURE(FillLeaving(16 * 1024));
-    const std::string result = Call("File_Replace", Path("data.txt") + "|a|bb");
+    const std::string result = Result("File_Replace", Path("data.txt") + "|a|bb");
     EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << result;
     EXPECT_EQ(original, ReadFileBytes(Path("data.txt")));
     EXPECT_EQ(std::set<std::string>({"data.txt", "fill"}), kqtest::ListFolder(folder_));
@@ -92,7 +90,7 @@ TEST_F(FullDisk, CreatingWritersReportTheFullDisk) {
     ASSERT_NO_FATAL_FAILURE(FillLeaving(8 * 1024));
     const std::string text(100000, 't');
     for (const char* function : {"File_Create", "File_Create2"}) {
-        const std::string result = Call(function, Path("new.txt") + "|" + text);
+        const std::string result = Result(function, Path("new.txt") + "|" + text);
         EXPECT_EQ("<<ERROR : ", result.substr(0, 10)) << function << ": " << result;
     }
 }

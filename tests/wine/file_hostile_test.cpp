@@ -37,12 +37,11 @@ private:
     HANDLE handle_;
 };
 
-class Hostile : public ::testing::Test {
+class Hostile : public kqtest::FileFixture {
 protected:
     void SetUp() override {
-        plugin_ = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin_);
-        folder_ = kqtest::FreshFolder();
+        kqtest::FileFixture::SetUp();
+        if (HasFatalFailure()) return;
         // What the Unix side made and the calls rightly left, from a run that
         // stopped early, goes the way it came.
         if (kqtest::OnWine()) {
@@ -58,19 +57,17 @@ protected:
         if (kqtest::OnWine()) {
             EXPECT_TRUE(kqtest::RemoveTreeFromUnix(folder_));
         }
+        kqtest::FileFixture::TearDown();
     }
-    std::string Call(const std::string& function, const std::string& argument) {
-        return kqtest::CallByName(*plugin_, "KQFile-" + function, argument).result;
+    std::string Result(const std::string& function, const std::string& argument) {
+        return Outcome(function, argument).result;
     }
-    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
     // Runs a shell script in the folder `in` from the Unix side; its last step makes
     // the file "made" there, which is waited for.
     bool Unix(const std::string& in, const std::string& script) {
         return kqtest::RunUnixMaking(Path(in + "\\made"), "/bin/sh",
                                      {"-c", "cd ${0%/*} && " + script + " && touch $0", "%U"});
     }
-    std::unique_ptr<host::Plugin> plugin_;
-    std::string folder_;
 };
 
 // Each tree holds one hostile entry beside a plain file: the plain file goes, the
@@ -98,7 +95,7 @@ TEST_F(Hostile, FolderDeleteLeavesWhatItCannotDeleteSafelyAndSaysWhy) {
         ASSERT_TRUE(CreateDirectoryA(Path(tree).c_str(), nullptr));
         ASSERT_TRUE(WriteFileBytes(Path(tree + "\\plain.txt"), "plain"));
         ASSERT_TRUE(Unix(tree, row.script)) << row.script;
-        EXPECT_EQ(row.token, Call("Folder_Delete", Path(tree))) << row.script;
+        EXPECT_EQ(row.token, Result("Folder_Delete", Path(tree))) << row.script;
         EXPECT_FALSE(Exists(Path(tree + "\\plain.txt"))) << row.script;
         EXPECT_EQ(std::string(row.token) != "<<OK>>", Exists(Path(tree))) << row.script;
         EXPECT_EQ("keep", ReadFileBytes(Path("outside\\keep.txt"))) << row.script;
@@ -111,9 +108,9 @@ TEST_F(Hostile, ALinkWithATrailingSeparatorIsNeverEntered) {
     if (!kqtest::OnWine()) GTEST_SKIP() << "the links are made from the Unix side";
     ASSERT_TRUE(Unix("outside", "ln -s outside ../lnk && ln -s keep.txt flink"));
     for (const char* end : {"\\", "/", "\\\\"})
-        EXPECT_EQ("<<ERROR : 4390>>", Call("Folder_Delete", Path("lnk") + end)) << end;
-    EXPECT_EQ("<<ERROR>>", Call("File_Delete", Path("outside\\flink")));
-    EXPECT_EQ("<<ERROR : 4390>>", Call("Folder_Delete", Path("outside\\flink")));
+        EXPECT_EQ("<<ERROR : 4390>>", Result("Folder_Delete", Path("lnk") + end)) << end;
+    EXPECT_EQ("<<ERROR>>", Result("File_Delete", Path("outside\\flink")));
+    EXPECT_EQ("<<ERROR : 4390>>", Result("Folder_Delete", Path("outside\\flink")));
     EXPECT_TRUE(Exists(Path("outside\\flink")));
     kqtest::RemoveLinkOnly(Path("lnk"));
     kqtest::RemoveLinkOnly(Path("outside\\flink"));
@@ -131,7 +128,7 @@ TEST_F(Hostile, FolderDeleteTakesLongRelativeNamesAndDeepTrees) {
     char current[MAX_PATH] = "";
     ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, current));
     ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
-    const std::string result = Call("Folder_Delete", name);
+    const std::string result = Result("Folder_Delete", name);
     SetCurrentDirectoryA(current);
     EXPECT_EQ("<<OK>>", result);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((base + std::wstring(name.begin(), name.end())).c_str()));
@@ -143,10 +140,10 @@ TEST_F(Hostile, ReadOnlyFilesAreRefusedByEveryWriter) {
     ASSERT_TRUE(WriteFileBytes(file, "before"));
     ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
     for (const char* function : {"File_Create", "File_Create2", "File_Append"})
-        EXPECT_EQ("<<ERROR : 5>>", Call(function, file + "|after")) << function;
-    EXPECT_EQ("<<ERROR : 5>>", Call("File_Replace", file + "|before|after"));
-    EXPECT_EQ("<<ERROR>>", Call("File_Delete", file));
-    EXPECT_EQ("<<ERROR : 5>>", Call("Folder_Delete", file));
+        EXPECT_EQ("<<ERROR : 5>>", Result(function, file + "|after")) << function;
+    EXPECT_EQ("<<ERROR : 5>>", Result("File_Replace", file + "|before|after"));
+    EXPECT_EQ("<<ERROR>>", Result("File_Delete", file));
+    EXPECT_EQ("<<ERROR : 5>>", Result("Folder_Delete", file));
     EXPECT_EQ("before", ReadFileBytes(file));
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -162,21 +159,21 @@ TEST_F(Hostile, ReplaceAndAWriterNeverBothSucceed) {
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(writer.valid());
-        EXPECT_EQ("<<ERROR : 11>>", Call("File_Replace", file + "|one|1"));
+        EXPECT_EQ("<<ERROR : 11>>", Result("File_Replace", file + "|one|1"));
     }
     {
         // The way File_Replace holds the file between its read and its swap.
         Held replacing(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                                        nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(replacing.valid());
-        EXPECT_EQ("<<ERROR : 11>>", Call("File_Append", file + "|record"));
-        EXPECT_EQ("<<ERROR : 11>>", Call("File_Create", file + "|new"));
-        EXPECT_EQ("<<ERROR : 11>>", Call("File_Replace", file + "|two|2"));
-        EXPECT_EQ("one two", Call("File_Read", file));  // readers still read
+        EXPECT_EQ("<<ERROR : 11>>", Result("File_Append", file + "|record"));
+        EXPECT_EQ("<<ERROR : 11>>", Result("File_Create", file + "|new"));
+        EXPECT_EQ("<<ERROR : 11>>", Result("File_Replace", file + "|two|2"));
+        EXPECT_EQ("one two", Result("File_Read", file));  // readers still read
     }
     EXPECT_EQ("one two", ReadFileBytes(file));
     EXPECT_EQ(std::set<std::string>({"outside", "shared.txt"}), kqtest::ListFolder(folder_));
-    EXPECT_EQ("1", Call("File_Replace", file + "|two|2"));
+    EXPECT_EQ("1", Result("File_Replace", file + "|two|2"));
     EXPECT_EQ("one 2", ReadFileBytes(file));
 }
 
@@ -221,10 +218,10 @@ TEST_F(Hostile, WritersMeetingAReplaceBetweenItsReadAndItsSwapAreTurnedAway) {
     Held child(StartHost("File_Replace", file + "|one|1", Path("host.out"), pause));
     ASSERT_TRUE(child.get());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.get(), 30000)) << "the replace never reached its pause";
-    EXPECT_EQ("<<ERROR : 11>>", Call("File_Append", file + "|record"));
-    EXPECT_EQ("<<ERROR : 11>>", Call("File_Replace", file + "|two|2"));
-    EXPECT_EQ("<<ERROR : 11>>", Call("File_Create", file + "|new"));
-    EXPECT_EQ("one two", Call("File_Read", file));
+    EXPECT_EQ("<<ERROR : 11>>", Result("File_Append", file + "|record"));
+    EXPECT_EQ("<<ERROR : 11>>", Result("File_Replace", file + "|two|2"));
+    EXPECT_EQ("<<ERROR : 11>>", Result("File_Create", file + "|new"));
+    EXPECT_EQ("one two", Result("File_Read", file));
     SetEvent(go.get());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.get(), 60000)) << "fmxhost did not end";
     DWORD exitCode = 1;
@@ -234,7 +231,7 @@ TEST_F(Hostile, WritersMeetingAReplaceBetweenItsReadAndItsSwapAreTurnedAway) {
     EXPECT_EQ("1 two", ReadFileBytes(file));
     EXPECT_EQ(std::set<std::string>({"host.out", "outside", "shared.txt"}), kqtest::ListFolder(folder_));
     // Once it is done, writers are welcome again.
-    EXPECT_EQ("<<OK>>", Call("File_Append", file + "|!"));
+    EXPECT_EQ("<<OK>>", Result("File_Append", file + "|!"));
     EXPECT_EQ("1 two!", ReadFileBytes(file));
 }
 
@@ -244,10 +241,10 @@ TEST_F(Hostile, SplitRefusesAPartThatIsTheSource) {
     ASSERT_TRUE(WriteFileBytes(Path("a.bin"), source));
     ASSERT_TRUE(CreateDirectoryA(Path("parts").c_str(), nullptr));
     ASSERT_TRUE(Unix("parts", "ln -s ../a.bin a.bin.001 && ln -s ../a.bin a.bin"));
-    EXPECT_EQ("Unable to open output file for writing.", Call("File_Split", Path("a.bin") + "|300|" + Path("parts")));
+    EXPECT_EQ("Unable to open output file for writing.", Result("File_Split", Path("a.bin") + "|300|" + Path("parts")));
     EXPECT_EQ(source, ReadFileBytes(Path("a.bin")));
     // Small enough to be copied whole: onto a link to itself, refused too.
-    EXPECT_EQ("An error has occurred.", Call("File_Split", Path("a.bin") + "|5000|" + Path("parts")));
+    EXPECT_EQ("An error has occurred.", Result("File_Split", Path("a.bin") + "|5000|" + Path("parts")));
     EXPECT_EQ(source, ReadFileBytes(Path("a.bin")));
     kqtest::RemoveLinkOnly(Path("parts\\a.bin.001"));
     kqtest::RemoveLinkOnly(Path("parts\\a.bin"));
@@ -262,8 +259,8 @@ TEST_F(Hostile, CopyAndMoveRefuseADestinationInsideTheSource) {
         Path("a\\f.txt") + "|" + Path("a\\f.txt"), Path("*") + "|" + Path("a\\b"), "..|",
     };
     for (const std::string& row : rows) {
-        EXPECT_EQ("<<ERROR>>", Call("File_Copy", row)) << row;
-        EXPECT_EQ("<<ERROR>>", Call("Folder_Move", row)) << row;
+        EXPECT_EQ("<<ERROR>>", Result("File_Copy", row)) << row;
+        EXPECT_EQ("<<ERROR>>", Result("Folder_Move", row)) << row;
     }
     EXPECT_EQ(std::set<std::string>({"b", "f.txt"}), kqtest::ListFolder(Path("a")));
     EXPECT_EQ(std::set<std::string>(), kqtest::ListFolder(Path("a\\b")));
@@ -275,7 +272,7 @@ TEST_F(Hostile, ListingKeepsOneLinePerEntry) {
     ASSERT_TRUE(Unix("list", "n=$(printf 'line1\\rINJECTED') && touch $n "));
     EXPECT_EQ("line1?INJECTED\rmade\r", [&] {
         // The file system's order is not fixed: sort the lines.
-        std::string text = Call("List_Files_and_Folders", Path("list\\*") + "|1|");
+        std::string text = Result("List_Files_and_Folders", Path("list\\*") + "|1|");
         std::vector<std::string> lines;
         size_t start = 0;
         for (size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)

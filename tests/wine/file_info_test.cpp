@@ -11,26 +11,20 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::FreshFolder;
 using kqtest::WriteFileBytes;
 
-class FileInfo : public ::testing::Test {
+class FileInfo : public kqtest::FileFixture {
 protected:
-    void SetUp() override {
-        plugin = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin);
-        folder = FreshFolder();
-    }
     host::CallOutcome Info(const std::string& path, const std::string& selector) {
-        return CallByName(*plugin, "KQFile-File_Info", path + "|" + selector);
+        return Outcome("File_Info", path + "|" + selector);
     }
     host::CallOutcome List(const std::string& argument) {
-        return CallByName(*plugin, "KQFile-List_Files_and_Folders", argument);
+        return Outcome("List_Files_and_Folders", argument);
     }
-    void Folder(const std::string& name) { ASSERT_TRUE(CreateDirectoryA((folder + "\\" + name).c_str(), nullptr)); }
+    void Folder(const std::string& name) { ASSERT_TRUE(CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr)); }
     void File(const std::string& name, const std::string& bytes = "x") {
-        ASSERT_TRUE(WriteFileBytes(folder + "\\" + name, bytes));
+        ASSERT_TRUE(WriteFileBytes(folder_ + "\\" + name, bytes));
     }
     // Names of a search in the platform's order, with whether each is a folder.
     std::vector<std::pair<std::string, bool>> Search(const std::string& pattern) {
@@ -43,8 +37,6 @@ protected:
         FindClose(find);
         return entries;
     }
-    std::unique_ptr<host::Plugin> plugin;
-    std::string folder;
 };
 
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -65,7 +57,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
 
 TEST_F(FileInfo, AnswersForOneFile) {
     File("report.final.txt", std::string(1024, 'r'));
-    const std::string path = folder + "\\report.final.txt";
+    const std::string path = folder_ + "\\report.final.txt";
     EXPECT_EQ("report.final.txt", Info(path, "1").result);
     EXPECT_EQ(path, Info(path, "2").result);
     EXPECT_EQ("report.final", Info(path, "3").result);
@@ -76,7 +68,7 @@ TEST_F(FileInfo, AnswersForOneFile) {
 
 TEST_F(FileInfo, AttributeSelectorsFollowTheFileAttributes) {
     File("flags.txt");
-    const std::string path = folder + "\\flags.txt";
+    const std::string path = folder_ + "\\flags.txt";
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     const DWORD attributes = GetFileAttributesA(path.c_str());
     const struct {
@@ -97,7 +89,7 @@ TEST_F(FileInfo, AttributeSelectorsFollowTheFileAttributes) {
 
 TEST_F(FileInfo, TimesInLocalTimeAsMonthDayYearAnd24Hours) {
     File("timed.txt");
-    const std::string path = folder + "\\timed.txt";
+    const std::string path = folder_ + "\\timed.txt";
     SYSTEMTIME local = {};
     local.wYear = 2011, local.wMonth = 3, local.wDay = 5, local.wHour = 14, local.wMinute = 7, local.wSecond = 9;
     FILETIME localTime, utc;
@@ -116,15 +108,15 @@ TEST_F(FileInfo, TimesInLocalTimeAsMonthDayYearAnd24Hours) {
 }
 
 TEST_F(FileInfo, NothingMatchingIsError2) {
-    EXPECT_EQ("<<ERROR : 2>>", Info(folder + "\\missing.txt", "1").result);
-    EXPECT_EQ("<<ERROR : 2>>", Info(folder + "\\*.none", "1").result);
+    EXPECT_EQ("<<ERROR : 2>>", Info(folder_ + "\\missing.txt", "1").result);
+    EXPECT_EQ("<<ERROR : 2>>", Info(folder_ + "\\*.none", "1").result);
     EXPECT_EQ("<<ERROR : 2>>", Info("", "1").result);
 }
 
 TEST_F(FileInfo, FolderPathIsOneLineWhateverTheSelector) {
     Folder("Data");
     for (const char* selector : {"1", "2", "11", "99"}) {
-        host::CallOutcome outcome = Info(folder + "\\Data", selector);
+        host::CallOutcome outcome = Info(folder_ + "\\Data", selector);
         EXPECT_TRUE(outcome.written);
         EXPECT_EQ(" Data\r", outcome.result) << selector;
     }
@@ -132,10 +124,10 @@ TEST_F(FileInfo, FolderPathIsOneLineWhateverTheSelector) {
 
 TEST_F(FileInfo, NameThatIsOnlyAnExtensionGivesNothing) {
     File(".profile");
-    host::CallOutcome outcome = Info(folder + "\\.profile", "3");
+    host::CallOutcome outcome = Info(folder_ + "\\.profile", "3");
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(host::kUnwrittenSentinel, outcome.result);
-    EXPECT_EQ(".profile", Info(folder + "\\.profile", "1").result);
+    EXPECT_EQ(".profile", Info(folder_ + "\\.profile", "1").result);
 }
 
 // The answer is for the last file visited: folder lines before it are dropped,
@@ -146,7 +138,7 @@ TEST_F(FileInfo, PatternAnswersForTheLastFileWithTheFoldersAfterIt) {
     Folder("m3");
     File("m4.txt");
     Folder("m5");
-    const std::string pattern = folder + "\\m*";
+    const std::string pattern = folder_ + "\\m*";
     // Enough folders that the platform's order puts some before and some after the
     // last file, whatever that order is.
     for (int i = 6;; ++i) {
@@ -171,14 +163,14 @@ TEST_F(FileInfo, FullPathOfARelativePatternIsAbsolute) {
     File("rel.txt");
     char current[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, current);
-    const std::string relative = folder.substr(folder.find_last_of('\\') + 1) + "\\rel.txt";
+    const std::string relative = folder_.substr(folder_.find_last_of('\\') + 1) + "\\rel.txt";
     EXPECT_EQ(std::string(current) + "\\" + relative, Info(relative, "2").result);
 }
 
 TEST_F(FileInfo, NamesReachTheHostInItsCharacters) {
     File("K\xE4se.txt");  // "Käse" in the platform's ANSI characters
-    EXPECT_EQ("K\x8Ase.txt", Info(folder + "\\K\x8A" "se.txt", "1").result);
-    EXPECT_EQ("K\x8Ase.txt\r", List(folder + "\\*|1|").result);
+    EXPECT_EQ("K\x8Ase.txt", Info(folder_ + "\\K\x8A" "se.txt", "1").result);
+    EXPECT_EQ("K\x8Ase.txt\r", List(folder_ + "\\*|1|").result);
 }
 
 TEST_F(FileInfo, ListModesAndFolderPrefix) {
@@ -187,24 +179,24 @@ TEST_F(FileInfo, ListModesAndFolderPrefix) {
     File("one.txt");
     File("two.txt");
     using Lines = std::vector<std::string>;
-    EXPECT_EQ((Lines{"Dir A", "Dir B"}), SortedLines(List(folder + "\\*|2|Dir ").result));
-    EXPECT_EQ((Lines{"one.txt", "two.txt"}), SortedLines(List(folder + "\\*|1|Dir ").result));
+    EXPECT_EQ((Lines{"Dir A", "Dir B"}), SortedLines(List(folder_ + "\\*|2|Dir ").result));
+    EXPECT_EQ((Lines{"one.txt", "two.txt"}), SortedLines(List(folder_ + "\\*|1|Dir ").result));
     for (const char* mode : {"0", "", "x", "3", "-1"})
-        EXPECT_EQ((Lines{"A", "B", "one.txt", "two.txt"}), SortedLines(List(folder + "\\*|" + mode).result))
+        EXPECT_EQ((Lines{"A", "B", "one.txt", "two.txt"}), SortedLines(List(folder_ + "\\*|" + mode).result))
             << mode;
-    EXPECT_EQ((Lines{"one.txt"}), SortedLines(List(folder + "\\o*.txt").result));
+    EXPECT_EQ((Lines{"one.txt"}), SortedLines(List(folder_ + "\\o*.txt").result));
 }
 
 TEST_F(FileInfo, ListOfAFolderPathWithoutWildcardIsTheFolderItself) {
     Folder("Data");
-    ASSERT_TRUE(WriteFileBytes(folder + "\\Data\\inner.txt", "x"));
-    EXPECT_EQ(">Data\r", List(folder + "\\Data|0|>").result);
-    EXPECT_FALSE(List(folder + "\\Data|1|>").written);
+    ASSERT_TRUE(WriteFileBytes(folder_ + "\\Data\\inner.txt", "x"));
+    EXPECT_EQ(">Data\r", List(folder_ + "\\Data|0|>").result);
+    EXPECT_FALSE(List(folder_ + "\\Data|1|>").written);
 }
 
 TEST_F(FileInfo, ListOfAnEmptyFolderOrNoMatchWritesNothing) {
     Folder("empty");
-    for (const std::string& argument : {folder + "\\empty\\*", folder + "\\missing\\*", std::string()}) {
+    for (const std::string& argument : {folder_ + "\\empty\\*", folder_ + "\\missing\\*", std::string()}) {
         host::CallOutcome outcome = List(argument);
         EXPECT_FALSE(outcome.written) << argument;
         EXPECT_EQ(host::kUnwrittenSentinel, outcome.result);

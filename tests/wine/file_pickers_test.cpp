@@ -10,7 +10,6 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::FreshFolder;
 using kqtest::WindowWatcher;
 using kqtest::WriteFileBytes;
@@ -19,12 +18,12 @@ const int kFileNameEdit = 0x47C;
 const char kOpenTitle[] = "Open";
 const char kBrowseTitle[] = "Browse for Folder";
 
-class Pickers : public ::testing::Test {
+class Pickers : public kqtest::FileFixture {
 public:
+    using kqtest::FileFixture::Outcome;  // the helpers below call through the test
     void SetUp() override {
-        plugin = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin);
-        folder = FreshFolder();
+        kqtest::FileFixture::SetUp();
+        if (HasFatalFailure()) return;
         GetCurrentDirectoryA(MAX_PATH, current);
     }
     void TearDown() override {
@@ -33,12 +32,8 @@ public:
         GetCurrentDirectoryA(MAX_PATH, after);
         EXPECT_STREQ(current, after);
         SetCurrentDirectoryA(current);
+        kqtest::FileFixture::TearDown();
     }
-    host::CallOutcome Call(const std::string& name, const std::string& argument) {
-        return CallByName(*plugin, name, argument);
-    }
-    std::unique_ptr<host::Plugin> plugin;
-    std::string folder;
     char current[MAX_PATH] = "";
 };
 
@@ -71,13 +66,12 @@ std::string TreeSelection(HWND browser) {
 }
 
 // The browser shows itself before its tree has settled on a folder: wait (bounded)
-// until the tree's selection is `folder`'s last component. The result of the call
-// is what the tests judge; this only keeps a quick watcher from racing the browser.
+// until the tree's selection is `folder`'s last component on three polls in a row.
+// The result of the call is what the tests judge; this only keeps a quick watcher
+// from racing the browser.
 void WaitForSelection(HWND browser, const std::string& folder) {
     const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
-    const DWORD start = GetTickCount();
-    while (TreeSelection(browser) != leaf && GetTickCount() - start < 5000) Sleep(50);
-    Sleep(100);
+    kqtest::WaitFor([&] { return TreeSelection(browser) == leaf; }, 5000, 3);
 }
 
 // Once the browser has opened on `initial`, selects `path` (empty: keeps the
@@ -101,24 +95,24 @@ BOOL CALLBACK CollectText(HWND child, LPARAM lParam) {
 }
 
 TEST_F(Pickers, FilePathWithOneFilePicked) {
-    ASSERT_TRUE(WriteFileBytes(folder + "\\a.txt", "a"));
+    ASSERT_TRUE(WriteFileBytes(folder_ + "\\a.txt", "a"));
     WindowWatcher watcher(kOpenTitle, TypeAndOpen("a.txt"));
-    host::CallOutcome outcome = Call("KQFile-File_Path", folder);
+    host::CallOutcome outcome = Outcome("File_Path", folder_);
     ASSERT_TRUE(watcher.Wait()) << "the file-open dialog never came";
-    EXPECT_EQ(folder + "\\a.txt", outcome.result);
+    EXPECT_EQ(folder_ + "\\a.txt", outcome.result);
 }
 
 TEST_F(Pickers, FilePathWithThreeFilesPickedIsTheFolderAndTheNames) {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(WriteFileBytes(folder + "\\" + name, name));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(WriteFileBytes(folder_ + "\\" + name, name));
     WindowWatcher watcher(kOpenTitle, TypeAndOpen("\"a.txt\" \"b.txt\" \"c.txt\""));
-    host::CallOutcome outcome = Call("KQFile-File_Path", folder);
+    host::CallOutcome outcome = Outcome("File_Path", folder_);
     ASSERT_TRUE(watcher.Wait()) << "the file-open dialog never came";
-    EXPECT_EQ(folder + "|a.txt|b.txt|c.txt", outcome.result);
+    EXPECT_EQ(folder_ + "|a.txt|b.txt|c.txt", outcome.result);
 }
 
 TEST_F(Pickers, FilePathCancelledIsAnEmptyResult) {
     WindowWatcher watcher(kOpenTitle, [](HWND dialog) { kqtest::PressButton(dialog, IDCANCEL); });
-    host::CallOutcome outcome = Call("KQFile-File_Path", folder);
+    host::CallOutcome outcome = Outcome("File_Path", folder_);
     ASSERT_TRUE(watcher.Wait()) << "the file-open dialog never came";
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ("", outcome.result);
@@ -131,15 +125,15 @@ TEST_F(Pickers, FilePathWithADeviceOrMissingStartFolderOpensAndCancelsCleanly) {
     for (const char* start : {"CON", "NUL", "AUX", "PRN", "LPT1", "COM1", "CONIN$", "CON:", "S:\\CON", "C:\\NUL",
                               "nul.txt", "S:\\no such folder"}) {
         WindowWatcher watcher(kOpenTitle, [](HWND dialog) { kqtest::PressButton(dialog, IDCANCEL); });
-        host::CallOutcome outcome = Call("KQFile-File_Path", start);
+        host::CallOutcome outcome = Outcome("File_Path", start);
         EXPECT_TRUE(watcher.Wait()) << start << ": the file-open dialog never came";
         EXPECT_TRUE(outcome.written) << start;
         EXPECT_EQ("", outcome.result) << start;
     }
     // The host goes on: the next dialog picks as usual.
-    ASSERT_TRUE(WriteFileBytes(folder + "\\a.txt", "a"));
+    ASSERT_TRUE(WriteFileBytes(folder_ + "\\a.txt", "a"));
     WindowWatcher watcher(kOpenTitle, TypeAndOpen("a.txt"));
-    EXPECT_EQ(folder + "\\a.txt", Call("KQFile-File_Path", folder).result);
+    EXPECT_EQ(folder_ + "\\a.txt", Outcome("File_Path", folder_).result);
     EXPECT_TRUE(watcher.Wait());
 }
 
@@ -154,7 +148,7 @@ std::string OkOnInitialFolder(Pickers& test, const std::string& argument, const 
             if (texts) EnumChildWindows(browser, CollectText, reinterpret_cast<LPARAM>(texts));
             SelectAndOk(initial, "")(browser);
         });
-        result = test.Call("KQFile-Folder_Path", argument).result;
+        result = test.Outcome("Folder_Path", argument).result;
         EXPECT_TRUE(watcher.Wait()) << "the folder browser never came";
         if (result != "C:\\users\\root\\Desktop") break;
     }
@@ -162,31 +156,31 @@ std::string OkOnInitialFolder(Pickers& test, const std::string& argument, const 
 }
 
 TEST_F(Pickers, FolderPathOpensOnParameter1WithTheGermanTitle) {
-    ASSERT_TRUE(CreateDirectoryA((folder + "\\start").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((folder_ + "\\start").c_str(), nullptr));
     std::string texts;
-    EXPECT_EQ(folder + "\\start", OkOnInitialFolder(*this, folder + "\\start", folder + "\\start", &texts));
+    EXPECT_EQ(folder_ + "\\start", OkOnInitialFolder(*this, folder_ + "\\start", folder_ + "\\start", &texts));
     EXPECT_NE(std::string::npos, texts.find("Bitte einen Ordner ausw\xE4hlen")) << texts;
 }
 
 TEST_F(Pickers, FolderPathPickedIsThatFolder) {
-    ASSERT_TRUE(CreateDirectoryA((folder + "\\picked").c_str(), nullptr));
-    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder, folder + "\\picked"));
-    host::CallOutcome outcome = Call("KQFile-Folder_Path", folder);
+    ASSERT_TRUE(CreateDirectoryA((folder_ + "\\picked").c_str(), nullptr));
+    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder_, folder_ + "\\picked"));
+    host::CallOutcome outcome = Outcome("Folder_Path", folder_);
     ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
-    EXPECT_EQ(folder + "\\picked", outcome.result);
+    EXPECT_EQ(folder_ + "\\picked", outcome.result);
 }
 
 TEST_F(Pickers, FolderPathOfADriveRootKeepsItsBackslash) {
-    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder, "S:\\"));
-    host::CallOutcome outcome = Call("KQFile-Folder_Path", folder);
+    WindowWatcher watcher(kBrowseTitle, SelectAndOk(folder_, "S:\\"));
+    host::CallOutcome outcome = Outcome("Folder_Path", folder_);
     ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
     EXPECT_EQ("S:\\", outcome.result);
 }
 
 TEST_F(Pickers, FolderPathCancelledGivesParameter1Back) {
-    for (const std::string& argument : {folder, std::string()}) {
+    for (const std::string& argument : {folder_, std::string()}) {
         WindowWatcher watcher(kBrowseTitle, [](HWND browser) { kqtest::PressButton(browser, IDCANCEL); });
-        host::CallOutcome outcome = Call("KQFile-Folder_Path", argument);
+        host::CallOutcome outcome = Outcome("Folder_Path", argument);
         ASSERT_TRUE(watcher.Wait()) << "the folder browser never came";
         EXPECT_TRUE(outcome.written);
         EXPECT_EQ(argument, outcome.result);
@@ -196,24 +190,24 @@ TEST_F(Pickers, FolderPathCancelledGivesParameter1Back) {
 // Parameter 1 arrives converted from the host's characters; what goes back is in
 // the host's characters again, picked or cancelled.
 TEST_F(Pickers, FolderPathAnswersInTheHostsCharacters) {
-    ASSERT_TRUE(CreateDirectoryA((folder + "\\M\xFCller").c_str(), nullptr));  // "Müller", ANSI
-    const std::string hostName = folder + "\\M\x9Fller";                         // the same in Mac Roman
+    ASSERT_TRUE(CreateDirectoryA((folder_ + "\\M\xFCller").c_str(), nullptr));  // "Müller", ANSI
+    const std::string hostName = folder_ + "\\M\x9Fller";                         // the same in Mac Roman
     {
         WindowWatcher watcher(kBrowseTitle, [](HWND browser) { kqtest::PressButton(browser, IDCANCEL); });
-        EXPECT_EQ(hostName, Call("KQFile-Folder_Path", hostName).result);
+        EXPECT_EQ(hostName, Outcome("Folder_Path", hostName).result);
         ASSERT_TRUE(watcher.Wait());
     }
-    EXPECT_EQ(hostName, OkOnInitialFolder(*this, hostName, folder + "\\M\xFCller"));
+    EXPECT_EQ(hostName, OkOnInitialFolder(*this, hostName, folder_ + "\\M\xFCller"));
 }
 
 class Launch : public Pickers {
 protected:
     // Starts the recorder through File_Launch and returns the command line it got.
     std::string Recorded(const std::string& arguments, std::string* result) {
-        const std::string record = folder + "\\command-line.txt";
-        SetEnvironmentVariableA("KQ_RECORD_TO", record.c_str());
-        *result = Call("KQFile-File_Launch", Recorder() + "|" + arguments).result;
-        for (int waited = 0; waited < 15000 && !kqtest::Exists(record); waited += 50) Sleep(50);
+        const std::string record = folder_ + "\\command-line.txt";
+        SetEnvironment("KQ_RECORD_TO", record.c_str());
+        *result = Outcome("File_Launch", Recorder() + "|" + arguments).result;
+        kqtest::WaitFor([&] { return kqtest::Exists(record); });
         return kqtest::ReadFileBytes(record);
     }
     static std::string Recorder() { return kqtest::ProgramFolder() + "\\record_command_line.exe"; }
@@ -232,10 +226,10 @@ TEST_F(Launch, ArgumentsFollowTheQuotedProgram) {
 }
 
 TEST_F(Launch, DocumentsAndMissingProgramsAreErrors) {
-    ASSERT_TRUE(WriteFileBytes(folder + "\\document.txt", "not a program"));
-    EXPECT_EQ("<<ERROR>>", Call("KQFile-File_Launch", folder + "\\document.txt|").result);
-    EXPECT_EQ("<<ERROR>>", Call("KQFile-File_Launch", folder + "\\missing.exe|a").result);
-    EXPECT_EQ("<<ERROR>>", Call("KQFile-File_Launch", "|").result);
+    ASSERT_TRUE(WriteFileBytes(folder_ + "\\document.txt", "not a program"));
+    EXPECT_EQ("<<ERROR>>", Outcome("File_Launch", folder_ + "\\document.txt|").result);
+    EXPECT_EQ("<<ERROR>>", Outcome("File_Launch", folder_ + "\\missing.exe|a").result);
+    EXPECT_EQ("<<ERROR>>", Outcome("File_Launch", "|").result);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::Exists;
 using kqtest::FreshFolder;
 using kqtest::ReadFileBytes;
@@ -30,22 +29,21 @@ std::string Part(const std::string& folder, const std::string& name, int number)
     return folder + "\\" + name + suffix;
 }
 
-class Split : public ::testing::Test {
+class Split : public kqtest::FileFixture {
 protected:
     void SetUp() override {
-        plugin = kqtest::LoadPlugin("KQ_File.fmx");
-        ASSERT_TRUE(plugin);
-        folder = FreshFolder();
-        parts = folder + "\\parts";
+        kqtest::FileFixture::SetUp();
+        if (HasFatalFailure()) return;
+        parts = folder_ + "\\parts";
         ASSERT_TRUE(CreateDirectoryA(parts.c_str(), nullptr));
     }
     std::string Source(const std::string& name, const std::string& bytes) {
-        const std::string path = folder + "\\" + name;
+        const std::string path = Path(name);
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
     }
     std::string SplitFile(const std::string& argument) {
-        return CallByName(*plugin, "KQFile-File_Split", argument).result;
+        return Outcome("File_Split", argument).result;
     }
     // The numbered parts in order, joined; checks that no further part exists.
     std::string Join(const std::string& in, const std::string& name, int count) {
@@ -54,8 +52,7 @@ protected:
         EXPECT_FALSE(Exists(Part(in, name, count + 1))) << "an extra part " << count + 1;
         return joined;
     }
-    std::unique_ptr<host::Plugin> plugin;
-    std::string folder, parts;
+    std::string parts;
 };
 
 TEST_F(Split, ExactMultipleGivesNoEmptyLastPart) {
@@ -84,7 +81,7 @@ TEST_F(Split, FileThatFitsOnePartIsCopiedWholeUnderItsName) {
 TEST_F(Split, WholeCopyIntoTheSourcesOwnFolderKeepsTheSource) {
     const std::string bytes = Binary(1000);
     const std::string source = Source("self.bin", bytes);
-    SplitFile(source + "|5000|" + folder);
+    SplitFile(source + "|5000|" + folder_);
     EXPECT_EQ(bytes, ReadFileBytes(source));
 }
 
@@ -185,7 +182,7 @@ TEST_F(Split, MissingSourceShowsTheBoxAndPostsTwice) {
         text = kqtest::ControlText(box, 0xFFFF);
         kqtest::PressButton(box, IDOK);
     });
-    EXPECT_EQ("The file to split no longer exists.", SplitFile(folder + "\\missing.bin|1000|" + parts));
+    EXPECT_EQ("The file to split no longer exists.", SplitFile(folder_ + "\\missing.bin|1000|" + parts));
     ASSERT_TRUE(watcher.Wait()) << "the message box never came";
     EXPECT_EQ("An error has occurred", watcher.seenTitle());
     EXPECT_EQ("Error: File does not exist", text);

@@ -199,6 +199,17 @@ void WindowWatcher::Run() {
     }
 }
 
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, int times) {
+    const DWORD start = GetTickCount();
+    int held = 0;
+    for (;;) {
+        held = condition() ? held + 1 : 0;
+        if (held >= times) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(50);
+    }
+}
+
 void PluginFixture::SetUp() {
     plugin_ = LoadPlugin(fileName_);
     ASSERT_TRUE(plugin_);
@@ -218,7 +229,7 @@ host::CallOutcome PluginFixture::Outcome(const std::string& function, const std:
 
 std::string PluginFixture::Call(const std::string& function, const std::string& argument) {
     host::CallOutcome outcome = Outcome(function, argument);
-    EXPECT_TRUE(outcome.written) << function << " wrote no result";
+    EXPECT_TRUE(outcome.written) << function << "(" << argument << ") wrote no result";
     return outcome.result;
 }
 

@@ -45,6 +45,11 @@ bool Exists(const std::string& path);
 // Names directly in a folder, without "." and "..".
 std::set<std::string> ListFolder(const std::string& folder);
 
+// Polls `condition` every 50 ms until it has held on `times` polls in a row (a
+// state that has settled, not one caught in passing) or `timeoutMs` has passed;
+// says whether it held.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 15000, int times = 1);
+
 // Text of a window of another thread without waiting on that thread.
 std::string WindowTitle(HWND window);
 // Text of a dialog's control (SendMessageTimeout, so a busy owner cannot hang us).
