@@ -155,7 +155,9 @@ bool ReadScript(const std::string& name, std::string* text) {
 }  // namespace
 
 int main() {
+    // Byte-exact output; lines end in LF on both streams.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     int argc = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::string> args;
