@@ -50,8 +50,11 @@ void Problem(const std::string& text) {
     if (g_problems) g_problems->push_back(text);
 }
 
+bool Tracing() { return g_trace && *g_trace; }
+
+// Only when tracing: a host callback otherwise allocates nothing.
 void Trace(const std::string& text) {
-    if (g_trace && *g_trace) (*g_trace)(text);
+    (*g_trace)(text);
 }
 
 std::string Describe(Handle handle) {
@@ -101,10 +104,10 @@ void DisposeHandle(Handle handle) {
 void __stdcall SetHandleSize(Handle handle, int32_t size) {
     Block* block = Find(handle, "set handle size");
     if (!block) {
-        Trace("set size " + Describe(handle) + " to " + std::to_string(size));
+        if (Tracing()) Trace("set size " + Describe(handle) + " to " + std::to_string(size));
         return;
     }
-    Trace("set size " + Describe(handle) + " " + std::to_string(block->size) + " -> " + std::to_string(size) +
+    if (Tracing()) Trace("set size " + Describe(handle) + " " + std::to_string(block->size) + " -> " + std::to_string(size) +
           (size < 0 || g_memoryErrorMode ? " (refused)" : ""));
     if (block->result) ++g_resizeCount;
     if (size < 0) {
@@ -131,41 +134,41 @@ int32_t __stdcall GetHandleSize(Handle handle) {
     Block* block = Find(handle, "get handle size");
     g_memError = block ? 0 : -109;
     const int32_t size = block ? static_cast<int32_t>(block->size) : 0;
-    Trace("get size " + Describe(handle) + " -> " + std::to_string(size));
+    if (Tracing()) Trace("get size " + Describe(handle) + " -> " + std::to_string(size));
     return size;
 }
 
 void __stdcall BeforeLock(Handle handle) {
-    Trace("before lock " + Describe(handle));
+    if (Tracing()) Trace("before lock " + Describe(handle));
     Find(handle, "move before lock");
 }
 
 void __stdcall LockHandle(Handle handle) {
     Block* block = Find(handle, "lock");
     if (block) ++block->locks;
-    Trace("lock " + Describe(handle) + (block ? " (locked " + std::to_string(block->locks) + ")" : ""));
+    if (Tracing()) Trace("lock " + Describe(handle) + (block ? " (locked " + std::to_string(block->locks) + ")" : ""));
 }
 
 void __stdcall UnlockHandle(Handle handle) {
     Block* block = Find(handle, "unlock");
     if (!block) {
-        Trace("unlock " + Describe(handle));
+        if (Tracing()) Trace("unlock " + Describe(handle));
         return;
     }
     if (block->locks == 0)
         Problem("unlock of a handle that is not locked");
     else
         --block->locks;
-    Trace("unlock " + Describe(handle) + " (locked " + std::to_string(block->locks) + ")");
+    if (Tracing()) Trace("unlock " + Describe(handle) + " (locked " + std::to_string(block->locks) + ")");
 }
 
 int16_t __stdcall MemError() {
-    Trace("memory error -> " + std::to_string(g_memError));
+    if (Tracing()) Trace("memory error -> " + std::to_string(g_memError));
     return g_memError;
 }
 
 void __stdcall HostOnly() {
-    Trace("a host-only callback");
+    if (Tracing()) Trace("a host-only callback");
     Problem("the plug-in called a host-only callback");
 }
 
