@@ -1,5 +1,6 @@
 #include "host_sim.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -32,6 +33,7 @@ struct Block {
     size_t size;
     int locks;
     bool result;
+    const char* role;  // "argument" or "result", for the trace
 };
 
 const size_t kGuard = 16;
@@ -42,9 +44,25 @@ std::vector<std::string>* g_problems = nullptr;
 bool g_memoryErrorMode = false;
 int16_t g_memError = 0;
 int g_resizeCount = 0;
+const TraceSink* g_trace = nullptr;
 
 void Problem(const std::string& text) {
     if (g_problems) g_problems->push_back(text);
+}
+
+bool Tracing() { return g_trace && *g_trace; }
+
+// Only when tracing: a host callback otherwise allocates nothing.
+void Trace(const std::string& text) {
+    (*g_trace)(text);
+}
+
+std::string Describe(Handle handle) {
+    auto it = g_blocks.find(handle);
+    if (it != g_blocks.end()) return it->second->role;
+    char text[48];
+    std::snprintf(text, sizeof text, "%p (not a host handle)", static_cast<void*>(handle));
+    return text;
 }
 
 Block* Find(Handle handle, const char* operation) {
@@ -63,7 +81,7 @@ char* Allocate(size_t size) {
 }
 
 Handle NewHandle(const std::string& bytes, bool result) {
-    Block* block = new Block{Allocate(bytes.size()), bytes.size(), 0, result};
+    Block* block = new Block{Allocate(bytes.size()), bytes.size(), 0, result, result ? "result" : "argument"};
     if (!bytes.empty()) std::memcpy(block->data, bytes.data(), bytes.size());
     Handle handle = &block->data;
     g_blocks[handle] = block;
@@ -85,7 +103,12 @@ void DisposeHandle(Handle handle) {
 
 void __stdcall SetHandleSize(Handle handle, int32_t size) {
     Block* block = Find(handle, "set handle size");
-    if (!block) return;
+    if (!block) {
+        if (Tracing()) Trace("set size " + Describe(handle) + " to " + std::to_string(size));
+        return;
+    }
+    if (Tracing()) Trace("set size " + Describe(handle) + " " + std::to_string(block->size) + " -> " + std::to_string(size) +
+          (size < 0 || g_memoryErrorMode ? " (refused)" : ""));
     if (block->result) ++g_resizeCount;
     if (size < 0) {
         Problem("set handle size to a negative size");
@@ -110,29 +133,68 @@ void __stdcall SetHandleSize(Handle handle, int32_t size) {
 int32_t __stdcall GetHandleSize(Handle handle) {
     Block* block = Find(handle, "get handle size");
     g_memError = block ? 0 : -109;
-    return block ? static_cast<int32_t>(block->size) : 0;
+    const int32_t size = block ? static_cast<int32_t>(block->size) : 0;
+    if (Tracing()) Trace("get size " + Describe(handle) + " -> " + std::to_string(size));
+    return size;
 }
 
-void __stdcall BeforeLock(Handle handle) { Find(handle, "move before lock"); }
+void __stdcall BeforeLock(Handle handle) {
+    if (Tracing()) Trace("before lock " + Describe(handle));
+    Find(handle, "move before lock");
+}
 
 void __stdcall LockHandle(Handle handle) {
-    if (Block* block = Find(handle, "lock")) ++block->locks;
+    Block* block = Find(handle, "lock");
+    if (block) ++block->locks;
+    if (Tracing()) Trace("lock " + Describe(handle) + (block ? " (locked " + std::to_string(block->locks) + ")" : ""));
 }
 
 void __stdcall UnlockHandle(Handle handle) {
     Block* block = Find(handle, "unlock");
-    if (!block) return;
+    if (!block) {
+        if (Tracing()) Trace("unlock " + Describe(handle));
+        return;
+    }
     if (block->locks == 0)
         Problem("unlock of a handle that is not locked");
     else
         --block->locks;
+    if (Tracing()) Trace("unlock " + Describe(handle) + " (locked " + std::to_string(block->locks) + ")");
 }
 
-int16_t __stdcall MemError() { return g_memError; }
+int16_t __stdcall MemError() {
+    if (Tracing()) Trace("memory error -> " + std::to_string(g_memError));
+    return g_memError;
+}
 
-void __stdcall HostOnly() { Problem("the plug-in called a host-only callback"); }
+void __stdcall HostOnly() {
+    if (Tracing()) Trace("a host-only callback");
+    Problem("the plug-in called a host-only callback");
+}
 
-typedef void(__cdecl* EntryProc)(Record*);
+// Calls the entry as the host does (cdecl: the caller removes the argument) and
+// returns how far the call moved the stack pointer. An entry that pops its own
+// argument (stdcall) leaves it 4 bytes higher; the stack is put back either way.
+int CallEntry(FARPROC entry, void* record) {
+#if defined(__i386__)
+    int shift;
+    __asm__ __volatile__(
+        "movl %%esp, %%esi\n\t"
+        "pushl %2\n\t"
+        "call *%1\n\t"
+        "addl $4, %%esp\n\t"
+        "movl %%esp, %0\n\t"
+        "subl %%esi, %0\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=&a"(shift)
+        : "r"(entry), "r"(record)
+        : "esi", "ecx", "edx", "memory", "cc");
+    return shift;
+#else
+    reinterpret_cast<void(__cdecl*)(void*)>(reinterpret_cast<void*>(entry))(record);
+    return 0;
+#endif
+}
 
 void FillRecord(Record* record, HMODULE module) {
     std::memset(record, 0, sizeof *record);
@@ -215,7 +277,7 @@ int32_t Plugin::Startup(int16_t hostVersion) {
     record.extensionVersion = hostVersion;
     record.callKind = 0;
     record.reply = 0x5A5A5A5A;
-    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+    Enter(&record);
     return record.reply;
 }
 
@@ -224,13 +286,16 @@ void Plugin::CallKind(uint8_t kind) {
     FillRecord(&record, module_);
     record.extensionVersion = 50;
     record.callKind = kind;
-    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+    Enter(&record);
 }
+
+void Plugin::Enter(void* record) { lastStackShift_ = CallEntry(entry_, record); }
 
 CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const CallOptions& options) {
     CallOutcome outcome;
     g_problems = &outcome.problems;
     g_memoryErrorMode = options.memoryError;
+    g_trace = &options.trace;
     g_memError = 0;
     g_resizeCount = 0;
 
@@ -243,7 +308,10 @@ CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const Call
     record.functionIndex = index;
     record.argument = argumentHandle;
     record.reply = static_cast<int32_t>(reinterpret_cast<intptr_t>(resultHandle));
-    reinterpret_cast<EntryProc>(reinterpret_cast<void*>(entry_))(&record);
+    Enter(&record);
+    if (lastStackShift_ != 0)
+        Problem("the entry moved the stack pointer by " + std::to_string(lastStackShift_) +
+                " bytes (the host calls it as cdecl)");
 
     Block* argumentBlock = g_blocks[argumentHandle];
     Block* resultBlock = g_blocks[resultHandle];
@@ -258,9 +326,12 @@ CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const Call
     outcome.result.assign(resultBlock->data, resultBlock->size);
     outcome.resizeCount = g_resizeCount;
     outcome.written = outcome.result != kUnwrittenSentinel;
+    if (options.memoryError && outcome.written)
+        Problem("the result was written although the host refused to resize it");
     DisposeHandle(argumentHandle);
     DisposeHandle(resultHandle);
     g_problems = nullptr;
+    g_trace = nullptr;
     g_memoryErrorMode = false;
     return outcome;
 }

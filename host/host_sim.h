@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,8 +13,12 @@
 
 namespace host {
 
+// Receives one line for every callback the plug-in makes into the host, in order.
+typedef std::function<void(const std::string&)> TraceSink;
+
 struct CallOptions {
     bool memoryError = false;  // report a memory error after every resize
+    TraceSink trace;           // may be empty
 };
 
 struct CallOutcome {
@@ -49,11 +54,16 @@ public:
                      const CallOptions& options = CallOptions());
 
     HMODULE module() const { return module_; }
+    // Bytes by which the last call of the entry moved the stack pointer: 0 for a
+    // cdecl entry, 4 for one that pops its argument itself (the host corrects it).
+    int lastStackShift() const { return lastStackShift_; }
 
 private:
     explicit Plugin(HMODULE module, FARPROC entry) : module_(module), entry_(entry) {}
+    void Enter(void* record);
     HMODULE module_;
     FARPROC entry_;
+    int lastStackShift_ = 0;
 };
 
 // Result handles start as this text, which no plug-in function produces.

@@ -5,69 +5,14 @@
 
 #include <string>
 
+#include "fmxhost_run.h"
 #include "plugin_test.h"
 
 namespace {
 
-struct HostRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string out;
-    std::string err;
-    std::string LastErrLine() const {
-        std::string text = err;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        return text.substr(text.find_last_of('\n') + 1);
-    }
-};
-
-// The child's output goes to files, not pipes: a process the child starts (Wine's
-// desktop process, say) may inherit the write end of a pipe and keep it open.
-HANDLE OutputFile(const std::string& path) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-}
-
-// Runs fmxhost.exe with a command line tail given as UTF-16, capturing both streams.
-HostRun RunFmxhost(const std::wstring& arguments) {
-    HostRun run;
-    const std::string folder = kqtest::ProgramFolder();
-    char temp[MAX_PATH] = "";
-    GetTempPathA(MAX_PATH, temp);
-    const std::string outPath = std::string(temp) + "fmxhost_test.out";
-    const std::string errPath = std::string(temp) + "fmxhost_test.err";
-    HANDLE out = OutputFile(outPath);
-    HANDLE err = OutputFile(errPath);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring command = L"\"" + std::wstring(folder.begin(), folder.end()) + L"\\fmxhost.exe\" " + arguments;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
-    CloseHandle(out);
-    CloseHandle(err);
-    EXPECT_TRUE(started);
-    if (started) {
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000)) << "fmxhost did not end";
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        run.out = kqtest::ReadFileBytes(outPath);
-        run.err = kqtest::ReadFileBytes(errPath);
-    }
-    DeleteFileA(outPath.c_str());
-    DeleteFileA(errPath.c_str());
-    return run;
-}
-
-std::wstring Plugin(const char* name) {
-    std::string path = kqtest::ProgramFolder() + "\\" + name;
-    return L"\"" + std::wstring(path.begin(), path.end()) + L"\"";
-}
+using kqtest::HostRun;
+using kqtest::RunFmxhost;
+std::wstring Plugin(const char* name) { return kqtest::PluginArgument(name); }
 
 // A start-up that meets a damaged preferences value shows a box and waits for a
 // person; start every case from a clean profile.
