@@ -1,4 +1,4 @@
-// The form post (index 5, no name) through the export, against a loopback server
+// KQURL-Post (index 5, the form post) through the export, against a loopback server
 // that records the exact request bytes.
 #include <gtest/gtest.h>
 
