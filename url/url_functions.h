@@ -4,7 +4,7 @@
 #pragma once
 #include "host_record.h"
 
-namespace urlfn {
+namespace kqurl {
 
 // 1 KQURL-Get: address|output file|user|password|document path -> "<<OK>>" or the
 // error description (url_functions_win.cpp)
@@ -18,4 +18,4 @@ void ReadUrlFunction(fmx::Handle argument, fmx::Handle result);
 // "Retrieve Failed" or the error description of the output file (url_functions_win.cpp)
 void FormPostFunction(fmx::Handle argument, fmx::Handle result);
 
-}  // namespace urlfn
+}  // namespace kqurl
