@@ -2,7 +2,7 @@
 # Installs what is missing, builds, runs the native unit tests (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the fuzz targets for a bounded time and the Wine tests,
 # packs the release zip from the cross build and checks it, and ends with one line:
-# N passed, N failed.
+# N passed, N failed (followed by ", N skipped" when tests skipped).
 set -uo pipefail
 cd "$(dirname "$0")"
 root="$PWD"
@@ -14,11 +14,14 @@ cross="$KQ_BUILD/cross"
 jobs="$(nproc)"
 passed=0
 failed=0
-count() {  # adds the totals of a ctest log
-    local log="$1" p f
+skipped=0
+count() {  # adds the totals of a ctest log; a GTEST_SKIP shows as "***Skipped"
+    local log="$1" p f k
     p=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' "$log" || true)
-    f=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*[A-Za-z]|[ .]Not Run)' "$log" || true)
-    passed=$((passed + p)); failed=$((failed + f))
+    k=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped +[0-9.]+ sec$' "$log" || true)
+    f=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*[A-Za-z]|[ .]Not Run)' "$log" \
+        | grep -vcE '\*\*\*Skipped +[0-9.]+ sec$' || true)
+    passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + k))
 }
 
 echo "== native build"
@@ -76,5 +79,9 @@ if [ -d "$cross/bin" ]; then
     trap - EXIT
 fi
 
-echo "$passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+    echo "$passed passed, $failed failed, $skipped skipped"
+else
+    echo "$passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]

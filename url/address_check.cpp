@@ -1,6 +1,6 @@
 #include "address_check.h"
 
-namespace urlfn {
+namespace kqurl {
 
 namespace {
 
@@ -79,4 +79,4 @@ uint32_t CheckServerName(const std::string& server) {
     return server.empty() || HasControlBytes(server) ? kInvalidAddress : 0;
 }
 
-}  // namespace urlfn
+}  // namespace kqurl

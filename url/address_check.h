@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace urlfn {
+namespace kqurl {
 
 // The WinINet error numbers whose descriptions a refused address gets.
 const uint32_t kInvalidAddress = 12005;     // ERROR_INTERNET_INVALID_URL
@@ -30,4 +30,4 @@ uint32_t CheckAddress(const std::string& address);
 // address there is passed on and fails as a name that does not resolve.)
 uint32_t CheckServerName(const std::string& server);
 
-}  // namespace urlfn
+}  // namespace kqurl

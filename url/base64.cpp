@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace http {
+namespace kqurl {
 
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -30,4 +30,4 @@ std::string BuildBasicAuthorization(const std::string& user, const std::string& 
     return "Authorization: Basic " + EncodeBase64(joined.data(), joined.size());
 }
 
-}  // namespace http
+}  // namespace kqurl

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace http {
+namespace kqurl {
 
 // 4 * ceil(length / 3) characters; the bytes are taken as unsigned values.
 std::string EncodeBase64(const void* bytes, size_t length);
@@ -12,4 +12,4 @@ std::string EncodeBase64(const void* bytes, size_t length);
 // "Authorization: Basic " + Base64 of "user:password", joined unchanged; no line end.
 std::string BuildBasicAuthorization(const std::string& user, const std::string& password);
 
-}  // namespace http
+}  // namespace kqurl

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace urlfn {
+namespace kqurl {
 
 void ContentText::Append(const char* bytes, size_t size) {
     while (size > 0) {
@@ -22,4 +22,4 @@ void ContentText::Append(const char* bytes, size_t size) {
     }
 }
 
-}  // namespace urlfn
+}  // namespace kqurl

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace urlfn {
+namespace kqurl {
 
 class ContentText {
 public:
@@ -22,4 +22,4 @@ private:
     std::string text_;
 };
 
-}  // namespace urlfn
+}  // namespace kqurl

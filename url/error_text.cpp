@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace urlerr {
+namespace kqurl {
 
 const char* FileCauseText(FileCause cause) {
     switch (cause) {
@@ -40,4 +40,4 @@ std::string CutDescription(std::string text) {
     return text;
 }
 
-}  // namespace urlerr
+}  // namespace kqurl

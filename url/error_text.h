@@ -6,7 +6,7 @@
 
 #include "error_cause.h"
 
-namespace urlerr {
+namespace kqurl {
 
 using fmx::FileCause;
 
@@ -28,4 +28,4 @@ std::string FileErrorDescription(FileCause cause, const std::string& path);
 // A text cut to kMaxDescription characters.
 std::string CutDescription(std::string text);
 
-}  // namespace urlerr
+}  // namespace kqurl

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace http {
+namespace kqurl {
 
 namespace {
 
@@ -70,4 +70,4 @@ Address SplitHttpAddress(const std::string& address) {
     return parts;
 }
 
-}  // namespace http
+}  // namespace kqurl

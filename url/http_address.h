@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace http {
+namespace kqurl {
 
 struct Address {
     std::string scheme;  // upper case, at most 19 characters; "HTTP" when none is named
@@ -21,4 +21,4 @@ const size_t kMaxPath = 1023;
 // of the address, in its own case, is the path.
 Address SplitHttpAddress(const std::string& address);
 
-}  // namespace http
+}  // namespace kqurl

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace http {
+namespace kqurl {
 
 enum class Exchange {
     kDone,      // the server answered and closed the connection
@@ -10,12 +10,13 @@ enum class Exchange {
     kNoMemory,  // the answer does not fit in memory
 };
 
-// One request and its response over a new socket. Fails when the scheme is not
-// HTTP, the host is empty or does not resolve, the port is outside 1..65535, the
-// address holds a control byte, or Windows Sockets, the socket or the connection
-// cannot be had; shows nothing. The whole exchange has one deadline, and each
-// connect, send and receive its own time-out: when either expires, or the
-// connection is reset, the exchange fails, whatever arrived. Only the server's
+// One request and its response over a new socket; the caller holds a started
+// fmx::WinsockStartup. Fails when the scheme is not HTTP, the host is empty or
+// does not resolve, the port is outside 1..65535, the address holds a control
+// byte, or the socket or the connection cannot be had; shows nothing. The whole
+// exchange has one deadline, and each connect, send and receive its own time-out:
+// when either expires, or the connection is reset, the exchange fails, whatever
+// arrived. Only the server's
 // clean close ends a good answer: then *responseBody is the body exactly as
 // received (the header section skipped; it may be at most 64 KB). `body` null: a
 // GET; otherwise a POST of these bytes.
@@ -28,4 +29,4 @@ Exchange HttpExchange(const std::string& address, const std::string& extraHeader
 // box and leaves *text as it was.
 Exchange RetrieveByAddress(bool post, const std::string& address, std::string* text);
 
-}  // namespace http
+}  // namespace kqurl

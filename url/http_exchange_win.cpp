@@ -10,46 +10,17 @@
 #include "http_request.h"
 #include "http_response.h"
 #include "network_limits.h"
+#include "scoped_win.h"
 
-namespace http {
+namespace kqurl {
 
 namespace {
-
-// Each exchange starts Windows Sockets 1.1 and releases it again.
-class WinsockStart {
-public:
-    WinsockStart() { started_ = WSAStartup(MAKEWORD(1, 1), &data_) == 0; }
-    ~WinsockStart() {
-        if (started_) WSACleanup();
-    }
-    WinsockStart(const WinsockStart&) = delete;
-    WinsockStart& operator=(const WinsockStart&) = delete;
-    bool started() const { return started_; }
-
-private:
-    WSADATA data_;
-    bool started_ = false;
-};
-
-class Socket {
-public:
-    explicit Socket(SOCKET socket) : socket_(socket) {}
-    ~Socket() {
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    SOCKET get() const { return socket_; }
-
-private:
-    SOCKET socket_;
-};
 
 // The wait for one step: its own time-out, but never past the exchange's deadline.
 class Deadline {
 public:
-    Deadline() : start_(GetTickCount()), step_(urlfn::NetworkTimeoutMs()),
-                 whole_(urlfn::ExchangeDeadlineMs()) {}
+    Deadline() : start_(GetTickCount()), step_(NetworkTimeoutMs()),
+                 whole_(ExchangeDeadlineMs()) {}
     // Milliseconds the next step may wait; 0 when the deadline has passed.
     DWORD NextWait() const {
         const DWORD spent = GetTickCount() - start_;
@@ -110,9 +81,13 @@ bool SendAll(SOCKET socket, const std::string& bytes, const Deadline& deadline) 
 }
 
 // Reads the response until the server's clean close. The header section is read in
-// pieces like the body: the reader splits them where the header section ends.
+// pieces of up to 64 KB like the body, not one byte at a time: the connection
+// carries this one answer only (an HTTP/1.0 request, ended by the server's close),
+// so no byte after the header section belongs to anyone else, and the reader finds
+// the end of the header section even when it is split across two pieces. The
+// reader refuses a header section over its limit however it arrives.
 Exchange ReceiveAll(SOCKET socket, const Deadline& deadline, ResponseReader* reader) {
-    const size_t limit = urlfn::ContentLimit();
+    const size_t limit = ContentLimit();
     static char buffer[1 << 16];  // the host calls on one thread only
     for (;;) {
         if (!Bound(socket, SO_RCVTIMEO, deadline)) return Exchange::kFailed;
@@ -139,16 +114,14 @@ bool ResolveIPv4(const std::string& host, in_addr* address) {
 Exchange HttpExchange(const std::string& address, const std::string& extraHeader,
                       const std::string* body, std::string* responseBody) {
     // A control byte would reach the request as a line of its own.
-    if (urlfn::HasControlBytes(address)) return Exchange::kFailed;
+    if (HasControlBytes(address)) return Exchange::kFailed;
     const Address parts = SplitHttpAddress(address);
     if (parts.scheme != "HTTP") return Exchange::kFailed;
     // An empty host would resolve to this machine; port 0 or one out of range
     // would be cut to another port: none of them names a server.
     if (parts.host.empty() || parts.port < 1 || parts.port > 65535) return Exchange::kFailed;
 
-    WinsockStart winsock;
-    if (!winsock.started()) return Exchange::kFailed;
-    Socket connection(socket(AF_INET, SOCK_STREAM, 0));
+    fmx::ScopedSocket connection(socket(AF_INET, SOCK_STREAM, 0));
     if (connection.get() == INVALID_SOCKET) return Exchange::kFailed;
 
     sockaddr_in server;
@@ -189,4 +162,4 @@ Exchange RetrieveByAddress(bool post, const std::string& address, std::string* t
     return exchanged;
 }
 
-}  // namespace http
+}  // namespace kqurl

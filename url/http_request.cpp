@@ -1,6 +1,6 @@
 #include "http_request.h"
 
-namespace http {
+namespace kqurl {
 
 std::string BuildHttpRequest(const Address& address, const std::string& extraHeader,
                              const std::string* body) {
@@ -27,4 +27,4 @@ std::string BuildHttpRequest(const Address& address, const std::string& extraHea
     return request;
 }
 
-}  // namespace http
+}  // namespace kqurl

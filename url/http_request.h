@@ -4,7 +4,7 @@
 
 #include "http_address.h"
 
-namespace http {
+namespace kqurl {
 
 // The whole request: request line ("POST " when a body is given, even an empty one,
 // else "GET "; an empty path is sent as "/"), the fixed Accept, Accept-Language,
@@ -14,4 +14,4 @@ namespace http {
 std::string BuildHttpRequest(const Address& address, const std::string& extraHeader,
                              const std::string* body);
 
-}  // namespace http
+}  // namespace kqurl

@@ -1,6 +1,6 @@
 #include "http_response.h"
 
-namespace http {
+namespace kqurl {
 
 void ResponseReader::Feed(const char* data, size_t size) {
     if (tooLong_) return;
@@ -21,4 +21,4 @@ void ResponseReader::Feed(const char* data, size_t size) {
     if (i < size) body_.append(data + i, size - i);
 }
 
-}  // namespace http
+}  // namespace kqurl

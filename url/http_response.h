@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace http {
+namespace kqurl {
 
 // Fed the received bytes in pieces of any size. The header section ends at the
 // first LF that ends a line with no characters other than CR and LF, so a bare
@@ -33,4 +33,4 @@ private:
     std::string body_;
 };
 
-}  // namespace http
+}  // namespace kqurl

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace urlfn {
+namespace kqurl {
 
 const uint32_t kNetworkTimeoutMs = 60000;
 const uint32_t kExchangeDeadlineMs = 2 * kNetworkTimeoutMs;
@@ -20,4 +20,4 @@ uint32_t ExchangeDeadlineMs();
 // kMaxContent, or the smaller byte count in KQURL_TEST_CONTENT_LIMIT.
 size_t ContentLimit();
 
-}  // namespace urlfn
+}  // namespace kqurl

@@ -4,7 +4,7 @@
 
 #include "network_limits.h"
 
-namespace urlfn {
+namespace kqurl {
 
 namespace {
 
@@ -25,4 +25,4 @@ uint32_t ExchangeDeadlineMs() { return 2 * NetworkTimeoutMs(); }
 
 size_t ContentLimit() { return Shorter("KQURL_TEST_CONTENT_LIMIT", kMaxContent); }
 
-}  // namespace urlfn
+}  // namespace kqurl

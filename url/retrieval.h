@@ -10,8 +10,9 @@
 #include <string>
 
 #include "internet.h"
+#include "scoped_win.h"
 
-namespace urlfn {
+namespace kqurl {
 
 const int kMaxRedirects = 10;
 
@@ -35,9 +36,9 @@ private:
     bool SendTo(const std::string& address, DWORD flags, std::string* error);
     bool SendAuthenticated(const std::string& object, std::string* error);
 
-    InternetHandle session_;
-    InternetHandle connection_;
-    InternetHandle answer_;
+    fmx::ScopedInternet session_;
+    fmx::ScopedInternet connection_;
+    fmx::ScopedInternet answer_;
     bool http_ = false;
     std::string authorization_;
     std::string server_;
@@ -46,4 +47,4 @@ private:
 // The description of a WinINet or system error number.
 std::string Describe(DWORD error);
 
-}  // namespace urlfn
+}  // namespace kqurl

@@ -8,7 +8,7 @@
 #include "base64.h"
 #include "retrieval.h"
 
-namespace urlfn {
+namespace kqurl {
 
 namespace {
 
@@ -162,7 +162,7 @@ bool Retrieval::OpenAuthenticated(const std::string& server, const std::string& 
     connection_.reset(InternetConnectA(session_.get(), server.c_str(), INTERNET_DEFAULT_HTTP_PORT,
                                        user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0, kContext));
     if (!connection_.get()) return FailLast(error);
-    authorization_ = http::BuildBasicAuthorization(user, password);
+    authorization_ = BuildBasicAuthorization(user, password);
     std::string current = object;
     for (int redirects = 0;; ++redirects) {
         if (!SendAuthenticated(current, error) || !CheckAnswer(error)) return false;
@@ -218,4 +218,4 @@ bool Retrieval::ReadAll(const Take& take, std::string* error) {
     return true;
 }
 
-}  // namespace urlfn
+}  // namespace kqurl

@@ -1,18 +1,21 @@
-// The external functions of KQ_URL (the table is in url_plugin.cpp).
+// The external functions of KQ_URL in index order (the table is in
+// url_plugin.cpp). Each line: index, name, parameters -> result. Index 2 is
+// reserved and routed to no function.
 #pragma once
 #include "host_record.h"
 
-namespace urlfn {
+namespace kqurl {
 
-// KQURL-Get (1): address|output file|user|password|document path -> "<<OK>>" or
-// the error description.
+// 1 KQURL-Get: address|output file|user|password|document path -> "<<OK>>" or the
+// error description (url_functions_win.cpp)
 void GetFunction(fmx::Handle argument, fmx::Handle result);
-// KQURL-Read_File (3): path -> the file's content, or "<<ERROR : 2>>".
+// 3 KQURL-Read_File: path -> the file's content, or "<<ERROR : 2>>" (url_functions_win.cpp)
 void ReadFileFunction(fmx::Handle argument, fmx::Handle result);
-// KQURL-ReadUrl (4): address|user|password -> the content, or the error description.
+// 4 KQURL-ReadUrl: address|user|password -> the content, or the error description
+// (url_functions_win.cpp)
 void ReadUrlFunction(fmx::Handle argument, fmx::Handle result);
-// Index 5, no name: address|form data|output file -> "<<OK>>", "<<NO OUTPUT FILE>>",
-// "Retrieve Failed" or the error description of the output file.
+// 5 KQURL-Post: address|form data|output file -> "<<OK>>", "<<NO OUTPUT FILE>>",
+// "Retrieve Failed" or the error description of the output file (url_functions_win.cpp)
 void FormPostFunction(fmx::Handle argument, fmx::Handle result);
 
-}  // namespace urlfn
+}  // namespace kqurl

@@ -14,33 +14,33 @@
 #include "http_exchange.h"
 #include "internet.h"
 #include "network_limits.h"
+#include "replacing_output.h"
+#include "result_tokens.h"
 #include "retrieval.h"
 #include "scoped_win.h"
 #include "url_functions.h"
 #include "winsock_check.h"
 
-namespace urlfn {
+namespace kqurl {
 
 namespace {
 
 const uint32_t kMaxParameter = 2000;
 const uint32_t kMaxFilePath = 255;
-const char kOk[] = "<<OK>>";
-const char kNotFound[] = "<<ERROR : 2>>";
 
 // Copies everything readable from the retrieval into the output file: "<<OK>>" or
 // the error description. The address was opened before, so an address that cannot
 // be reached never creates the file; the content goes to a temporary file that
 // takes the output file's place only when the whole content arrived.
 std::string StoreContent(Retrieval* from, const std::string& output) {
-    OutputFile file(output);
+    ReplacingOutput file(output);
     std::string error;
     if (!file.Create(&error)) return error;
     const bool read = from->ReadAll(
         [&file](const char* bytes, size_t size, std::string* failure) { return file.Write(bytes, size, failure); },
         &error);
     if (!read || !file.Close(&error)) return error;
-    return kOk;
+    return fmx::kOk;
 }
 
 // The content as text: each 512-byte piece only up to its first zero byte. Content
@@ -74,25 +74,25 @@ std::string CopyLocalFile(const std::string& address, const std::string& output)
     std::vector<char> path(address.size() + MAX_PATH, '\0');
     DWORD length = static_cast<DWORD>(path.size());
     if (FAILED(PathCreateFromUrlA(address.c_str(), path.data(), &length, 0)))
-        return urlerr::FileErrorDescription(urlerr::FileCause::kBadPath, address);
+        return FileErrorDescription(FileCause::kBadPath, address);
     const std::string source(path.data());
     fmx::ScopedHandle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!from.valid())
-        return urlerr::FileErrorDescription(urlerr::CauseOfWindowsError(GetLastError()), source);
-    OutputFile file(output);
+        return FileErrorDescription(CauseOfWindowsError(GetLastError()), source);
+    ReplacingOutput file(output);
     std::string error;
     if (!file.Create(&error)) return error;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         DWORD read = 0;
         if (!::ReadFile(from.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
-            return urlerr::FileErrorDescription(urlerr::CauseOfWindowsError(GetLastError()), source);
+            return FileErrorDescription(CauseOfWindowsError(GetLastError()), source);
         if (read == 0) break;
         if (!file.Write(buffer.data(), read, &error)) return error;
     }
     if (!file.Close(&error)) return error;
-    return kOk;
+    return fmx::kOk;
 }
 
 std::string PlainDownload(const std::string& address, const std::string& output) {
@@ -132,21 +132,21 @@ std::string ReadAddress(const std::string& address, const std::string& user, con
 std::string ReadLocalFile(const std::string& path) {
     fmx::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.valid()) return kNotFound;
+    if (!file.valid()) return fmx::kFileNotFound;
     LARGE_INTEGER size;
     // The host's result handle holds at most 2 GB.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFE) return kNotFound;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFE) return fmx::kFileNotFound;
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(size.QuadPart));
     } catch (const std::exception&) {  // no memory for it in this process
-        return kNotFound;
+        return fmx::kFileNotFound;
     }
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
         if (!::ReadFile(file.get(), &bytes[done], static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return kNotFound;
+            return fmx::kFileNotFound;
         if (read == 0) break;  // the file became shorter since its size was taken
         done += read;
     }
@@ -157,14 +157,14 @@ std::string ReadLocalFile(const std::string& path) {
 // The form post's answer, stored byte for byte: "<<OK>>" or the error description.
 // Handed over in blocks, so that no second copy of a large answer is made.
 std::string StoreBytes(const std::string& output, const std::string& bytes) {
-    OutputFile file(output);
+    ReplacingOutput file(output);
     std::string error;
     if (!file.Create(&error)) return error;
     const size_t block = 1 << 16;
     for (size_t done = 0; done < bytes.size(); done += block)
         if (!file.Write(bytes.data() + done, bytes.size() - done < block ? bytes.size() - done : block, &error))
             return error;
-    return file.Close(&error) ? kOk : error;
+    return file.Close(&error) ? fmx::kOk : error;
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ void GetFunction(fmx::Handle argument, fmx::Handle result) {
     const std::string user = fmx::Parameter(argument, 3, kMaxParameter);
     const std::string password = fmx::Parameter(argument, 4, kMaxParameter);
     const std::string object = fmx::Parameter(argument, 5, kMaxParameter);
-    WinsockCheck winsock;
-    if (!winsock.ok()) return;
+    const fmx::WinsockStartup winsock;
+    if (!CheckWinsock(winsock)) return;
     std::string text = !user.empty() && !password.empty()
                            ? AuthenticatedDownload(address, output, user, password, object)
                            : PlainDownload(address, output);
@@ -196,8 +196,8 @@ void ReadUrlFunction(fmx::Handle argument, fmx::Handle result) {
     const std::string address = fmx::Parameter(argument, 1, kMaxParameter);
     const std::string user = fmx::Parameter(argument, 2, kMaxParameter);
     const std::string password = fmx::Parameter(argument, 3, kMaxParameter);
-    WinsockCheck winsock;
-    if (!winsock.ok()) return;
+    const fmx::WinsockStartup winsock;
+    if (!CheckWinsock(winsock)) return;
     std::string text;
     try {
         text = fmx::ToHost(ReadAddress(address, user, password));
@@ -212,20 +212,20 @@ void FormPostFunction(fmx::Handle argument, fmx::Handle result) {
     const std::string address = fmx::Parameter(argument, 1, kMaxParameter);
     const std::string form = fmx::Parameter(argument, 2, kMaxParameter);
     const std::string output = fmx::Parameter(argument, 3, kMaxParameter);
-    WinsockCheck winsock;
-    if (!winsock.ok()) return;
+    const fmx::WinsockStartup winsock;
+    if (!CheckWinsock(winsock)) return;
     std::string response = form;
-    const http::Exchange exchanged = http::RetrieveByAddress(true, address, &response);
+    const Exchange exchanged = RetrieveByAddress(true, address, &response);
     std::string text;
     if (output.size() < 2)
-        text = "<<NO OUTPUT FILE>>";
-    else if (exchanged == http::Exchange::kNoMemory)
+        text = fmx::kNoOutputFile;
+    else if (exchanged == Exchange::kNoMemory)
         text = Describe(ERROR_NOT_ENOUGH_MEMORY);  // after the box; no output file is made
-    else if (exchanged != http::Exchange::kDone)
+    else if (exchanged != Exchange::kDone)
         text = "Retrieve Failed";  // the box has said so; no output file is made
     else
         text = StoreBytes(output, response);
     fmx::WriteResult(result, text);
 }
 
-}  // namespace urlfn
+}  // namespace kqurl

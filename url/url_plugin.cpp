@@ -8,11 +8,11 @@ using fmx::FunctionEntry;
 
 const FunctionEntry kFunctions[] = {
     {0, "KQURL-Version", fmx::VersionFunction},
-    {1, "KQURL-Get", urlfn::GetFunction},
+    {1, "KQURL-Get", kqurl::GetFunction},
     // 2: reserved (string 146), never routed to a function
-    {3, "KQURL-Read_File", urlfn::ReadFileFunction},
-    {4, "KQURL-ReadUrl", urlfn::ReadUrlFunction},
-    {5, "KQURL-Post", urlfn::FormPostFunction},
+    {3, "KQURL-Read_File", kqurl::ReadFileFunction},
+    {4, "KQURL-ReadUrl", kqurl::ReadUrlFunction},
+    {5, "KQURL-Post", kqurl::FormPostFunction},
 };
 
 }  // namespace

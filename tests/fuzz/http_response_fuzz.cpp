@@ -14,7 +14,7 @@ bool Reference(const std::string& response, std::string* body, bool* tooLong) {
     size_t characters = 0;
     *tooLong = false;
     for (size_t i = 0; i < response.size(); ++i) {
-        if (i >= http::ResponseReader::kMaxHeaderSection) {
+        if (i >= kqurl::ResponseReader::kMaxHeaderSection) {
             *tooLong = true;
             break;
         }
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const size_t step = data[0] % 37 + 1;
     const std::string response(reinterpret_cast<const char*>(data) + 1, size - 1);
-    http::ResponseReader reader;
+    kqurl::ResponseReader reader;
     for (size_t at = 0; at < response.size(); at += step) {
         const size_t n = response.size() - at < step ? response.size() - at : step;
         reader.Feed(response.data() + at, n);

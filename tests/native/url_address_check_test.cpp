@@ -7,9 +7,9 @@
 
 namespace {
 
-using urlfn::CheckAddress;
-using urlfn::kInvalidAddress;
-using urlfn::kUnrecognizedScheme;
+using kqurl::CheckAddress;
+using kqurl::kInvalidAddress;
+using kqurl::kUnrecognizedScheme;
 
 TEST(CheckAddress, OpensOnlyHttpHttpsAndFileWithAServer) {
     const struct {
@@ -61,16 +61,16 @@ TEST(CheckAddress, OpensOnlyHttpHttpsAndFileWithAServer) {
 }
 
 TEST(CheckAddress, BytesAbove127AreNoControlBytes) {
-    EXPECT_FALSE(urlfn::HasControlBytes("caf\xE9 \x80\xFF"));
-    EXPECT_TRUE(urlfn::HasControlBytes("a\tb"));
+    EXPECT_FALSE(kqurl::HasControlBytes("caf\xE9 \x80\xFF"));
+    EXPECT_TRUE(kqurl::HasControlBytes("a\tb"));
     EXPECT_EQ(0u, CheckAddress("http://host/caf\xE9"));
 }
 
 TEST(CheckServerName, NeedsANameWithoutControlBytes) {
-    EXPECT_EQ(0u, urlfn::CheckServerName("intranet"));
-    EXPECT_EQ(0u, urlfn::CheckServerName("http://whole/address"));  // fails later as a name
-    EXPECT_EQ(kInvalidAddress, urlfn::CheckServerName(""));
-    EXPECT_EQ(kInvalidAddress, urlfn::CheckServerName("host\r\nX: 1"));
+    EXPECT_EQ(0u, kqurl::CheckServerName("intranet"));
+    EXPECT_EQ(0u, kqurl::CheckServerName("http://whole/address"));  // fails later as a name
+    EXPECT_EQ(kInvalidAddress, kqurl::CheckServerName(""));
+    EXPECT_EQ(kInvalidAddress, kqurl::CheckServerName("host\r\nX: 1"));
 }
 
 }  // namespace

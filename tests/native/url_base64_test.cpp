@@ -24,22 +24,22 @@ TEST(EncodeBase64, MatchesTheStandardAlphabetAndPadding) {
         {"\xE4\xF6\xFC", "5Pb8"},  // ANSI bytes above 127 are encoded as unsigned
     };
     for (const auto& row : rows)
-        EXPECT_EQ(row.out, http::EncodeBase64(row.in.data(), row.in.size())) << row.out;
+        EXPECT_EQ(row.out, kqurl::EncodeBase64(row.in.data(), row.in.size())) << row.out;
 }
 
 TEST(EncodeBase64, NeverBreaksLines) {
     const std::string in(3000, 'x');
-    const std::string out = http::EncodeBase64(in.data(), in.size());
+    const std::string out = kqurl::EncodeBase64(in.data(), in.size());
     EXPECT_EQ(4000u, out.size());
     EXPECT_EQ(std::string::npos, out.find_first_of("\r\n="));
 }
 
 TEST(BuildBasicAuthorization, JoinsUserAndPasswordUnchanged) {
     EXPECT_EQ("Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==",
-              http::BuildBasicAuthorization("Aladdin", "open sesame"));
+              kqurl::BuildBasicAuthorization("Aladdin", "open sesame"));
     // A ":" in either part is not escaped.
-    EXPECT_EQ("Authorization: Basic YTpiOmM6ZA==", http::BuildBasicAuthorization("a:b", "c:d"));
-    EXPECT_EQ("Authorization: Basic 5Pb8Onc=", http::BuildBasicAuthorization("\xE4\xF6\xFC", "w"));
+    EXPECT_EQ("Authorization: Basic YTpiOmM6ZA==", kqurl::BuildBasicAuthorization("a:b", "c:d"));
+    EXPECT_EQ("Authorization: Basic 5Pb8Onc=", kqurl::BuildBasicAuthorization("\xE4\xF6\xFC", "w"));
 }
 
 }  // namespace

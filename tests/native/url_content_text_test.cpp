@@ -18,7 +18,7 @@ std::string Expected(const std::string& content) {
 }
 
 std::string Fed(const std::string& content, size_t block) {
-    urlfn::ContentText text;
+    kqurl::ContentText text;
     for (size_t at = 0; at < content.size(); at += block)
         text.Append(content.data() + at, std::min(block, content.size() - at));
     return text.text();

@@ -7,7 +7,7 @@
 
 namespace {
 
-using urlerr::FileCause;
+using kqurl::FileCause;
 
 TEST(FileErrorCause, EveryListedNumberReachesItsCause) {
     const struct {
@@ -32,26 +32,26 @@ TEST(FileErrorCause, EveryListedNumberReachesItsCause) {
     };
     for (const auto& row : rows)
         for (uint32_t error : row.errors)
-            EXPECT_EQ(row.cause, urlerr::CauseOfWindowsError(error)) << "error " << error;
+            EXPECT_EQ(row.cause, kqurl::CauseOfWindowsError(error)) << "error " << error;
 }
 
 TEST(FileErrorDescription, PutsThePathInPlaceOfTheMark) {
     EXPECT_EQ("C:\\No\\x.txt contains an invalid path.",
-              urlerr::FileErrorDescription(FileCause::kBadPath, "C:\\No\\x.txt"));
+              kqurl::FileErrorDescription(FileCause::kBadPath, "C:\\No\\x.txt"));
     EXPECT_EQ("Access to an unnamed file was denied.",
-              urlerr::FileErrorDescription(FileCause::kAccessDenied, ""));
-    EXPECT_EQ("No error occurred.", urlerr::FileErrorDescription(FileCause::kNone, "p"));
+              kqurl::FileErrorDescription(FileCause::kAccessDenied, ""));
+    EXPECT_EQ("No error occurred.", kqurl::FileErrorDescription(FileCause::kNone, "p"));
     // A "%1" inside the path is not filled in again.
-    EXPECT_EQ("%1 was not found.", urlerr::FileErrorDescription(FileCause::kFileNotFound, "%1"));
+    EXPECT_EQ("%1 was not found.", kqurl::FileErrorDescription(FileCause::kFileNotFound, "%1"));
 }
 
 TEST(FileErrorDescription, IsCutAt253Characters) {
     const std::string path(300, 'p');
-    const std::string text = urlerr::FileErrorDescription(FileCause::kDiskFull, path);
+    const std::string text = kqurl::FileErrorDescription(FileCause::kDiskFull, path);
     EXPECT_EQ(253u, text.size());
     EXPECT_EQ("Disk full while accessing " + path.substr(0, 253 - 26), text);
-    EXPECT_EQ(std::string(253, 'x'), urlerr::CutDescription(std::string(254, 'x')));
-    EXPECT_EQ("short", urlerr::CutDescription("short"));
+    EXPECT_EQ(std::string(253, 'x'), kqurl::CutDescription(std::string(254, 'x')));
+    EXPECT_EQ("short", kqurl::CutDescription("short"));
 }
 
 }  // namespace

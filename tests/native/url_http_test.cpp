@@ -44,7 +44,7 @@ TEST(SplitHttpAddress, SplitsAsTheClientReadsIt) {
     };
     for (const AddressRow& row : rows) {
         SCOPED_TRACE(row.address);
-        const http::Address parts = http::SplitHttpAddress(row.address);
+        const kqurl::Address parts = kqurl::SplitHttpAddress(row.address);
         EXPECT_EQ(row.scheme, parts.scheme);
         EXPECT_EQ(row.host, parts.host);
         EXPECT_EQ(row.port, parts.port);
@@ -55,10 +55,10 @@ TEST(SplitHttpAddress, SplitsAsTheClientReadsIt) {
 TEST(SplitHttpAddress, CutsLongParts) {
     const std::string host(300, 'h');
     const std::string path = "/" + std::string(2000, 'p');
-    const http::Address parts = http::SplitHttpAddress("http://" + host + path);
+    const kqurl::Address parts = kqurl::SplitHttpAddress("http://" + host + path);
     EXPECT_EQ(std::string(255, 'H'), parts.host);
     EXPECT_EQ(path.substr(0, 1023), parts.path);
-    EXPECT_EQ(std::string(19, 'A'), http::SplitHttpAddress(std::string(40, 'a') + "://h/").scheme);
+    EXPECT_EQ(std::string(19, 'A'), kqurl::SplitHttpAddress(std::string(40, 'a') + "://h/").scheme);
 }
 
 const char kFixedLines[] =
@@ -70,14 +70,14 @@ const char kFixedLines[] =
 
 TEST(BuildHttpRequest, GetWithEmptyPathAsksForTheRoot) {
     const std::string request =
-        http::BuildHttpRequest(http::SplitHttpAddress("http://Server"), "", nullptr);
+        kqurl::BuildHttpRequest(kqurl::SplitHttpAddress("http://Server"), "", nullptr);
     EXPECT_EQ(std::string("GET / HTTP/1.0\r\n") + kFixedLines + "Host: SERVER\r\n\r\n", request);
 }
 
 TEST(BuildHttpRequest, PostCarriesLengthExtraHeaderAndBody) {
     const std::string body = "a=1&b=%20";
-    const std::string request = http::BuildHttpRequest(
-        http::SplitHttpAddress("HTTP://Server:81/Doc?a=B"),
+    const std::string request = kqurl::BuildHttpRequest(
+        kqurl::SplitHttpAddress("HTTP://Server:81/Doc?a=B"),
         "Content-Type: application/x-www-form-urlencoded\r\n", &body);
     EXPECT_EQ(std::string("POST /Doc?a=B HTTP/1.0\r\n") + kFixedLines +
                   "Content-Length: 9\r\nHost: SERVER\r\n"
@@ -88,13 +88,13 @@ TEST(BuildHttpRequest, PostCarriesLengthExtraHeaderAndBody) {
 TEST(BuildHttpRequest, EmptyPostHasNoLengthAndNoBody) {
     const std::string body;
     const std::string request =
-        http::BuildHttpRequest(http::SplitHttpAddress("http://h/"), "X: y\r\n", &body);
+        kqurl::BuildHttpRequest(kqurl::SplitHttpAddress("http://h/"), "X: y\r\n", &body);
     EXPECT_EQ(std::string("POST / HTTP/1.0\r\n") + kFixedLines + "Host: H\r\nX: y\r\n\r\n", request);
 }
 
 TEST(BuildHttpRequest, BodyWithZeroBytesIsSentWhole) {
     const std::string body("a\0b", 3);
-    const std::string request = http::BuildHttpRequest(http::SplitHttpAddress("http://h/"), "", &body);
+    const std::string request = kqurl::BuildHttpRequest(kqurl::SplitHttpAddress("http://h/"), "", &body);
     EXPECT_NE(std::string::npos, request.find("Content-Length: 3\r\n"));
     EXPECT_EQ(std::string("\r\n\r\na\0b", 7), request.substr(request.size() - 7));
 }
@@ -121,18 +121,18 @@ TEST(ResponseReader, FindsTheEndOfTheHeaderSection) {
     for (const ResponseRow& row : rows) {
         SCOPED_TRACE(row.name);
         // Whole, and one byte at a time: the split must not depend on the pieces.
-        http::ResponseReader whole;
+        kqurl::ResponseReader whole;
         whole.Feed(row.response.data(), row.response.size());
         EXPECT_EQ(!row.headerEnded, whole.inHeader());
         EXPECT_EQ(row.body, whole.body());
-        http::ResponseReader bytewise;
+        kqurl::ResponseReader bytewise;
         for (char c : row.response) bytewise.Feed(&c, 1);
         EXPECT_EQ(row.body, bytewise.TakeBody());
     }
 }
 
 TEST(ResponseReader, CollectsALargeBodyInPieces) {
-    http::ResponseReader reader;
+    kqurl::ResponseReader reader;
     reader.Feed("HTTP/1.0 200 OK\r\n\r\n", 19);
     std::string expected;
     std::string piece(511, '\0');
@@ -145,12 +145,12 @@ TEST(ResponseReader, CollectsALargeBodyInPieces) {
 }
 
 TEST(ResponseReader, RefusesAHeaderSectionOverTheLimit) {
-    const size_t limit = http::ResponseReader::kMaxHeaderSection;
+    const size_t limit = kqurl::ResponseReader::kMaxHeaderSection;
     // Exactly at the limit, the empty line included: accepted, in any pieces.
     std::string head = "HTTP/1.0 200 OK\r\n";
     head += "X: " + std::string(limit - head.size() - 7, 'x') + "\r\n\r\n";
     ASSERT_EQ(limit, head.size());
-    http::ResponseReader atLimit;
+    kqurl::ResponseReader atLimit;
     atLimit.Feed(head.data(), 1000);
     atLimit.Feed(head.data() + 1000, head.size() - 1000);
     atLimit.Feed("body", 4);
@@ -158,7 +158,7 @@ TEST(ResponseReader, RefusesAHeaderSectionOverTheLimit) {
     EXPECT_FALSE(atLimit.inHeader());
     EXPECT_EQ("body", atLimit.body());
     // One byte more: refused, and nothing after it is taken as body.
-    http::ResponseReader over;
+    kqurl::ResponseReader over;
     const std::string longer = "X" + head + "body";
     over.Feed(longer.data(), longer.size());
     EXPECT_TRUE(over.tooLong());

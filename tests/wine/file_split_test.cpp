@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "plugin_test.h"
@@ -85,13 +86,10 @@ TEST_F(Split, WholeCopyIntoTheSourcesOwnFolderKeepsTheSource) {
     EXPECT_EQ(bytes, ReadFileBytes(source));
 }
 
-TEST_F(Split, At999PartsItSplitsAt1000ItRefusesAndWritesNothing) {
+TEST_F(Split, At999PartsItSplits) {
     const std::string bytes = Binary(999);
     EXPECT_EQ("<<OK>>", SplitFile(Source("many.bin", bytes) + "|1|" + parts));
     EXPECT_EQ(bytes, Join(parts, "many.bin", 999));
-
-    EXPECT_EQ("Splitlimit of 999 Files is reached.", SplitFile(Source("more.bin", Binary(1000)) + "|1|" + parts));
-    EXPECT_FALSE(Exists(Part(parts, "more.bin", 1)));
 }
 
 TEST_F(Split, DestinationTwoLevelsDeepIsCreated) {
@@ -111,34 +109,47 @@ TEST_F(Split, AProbeFileAlreadyThereIsLeftAlone) {
     EXPECT_EQ("a user's file", ReadFileBytes(parts + "\\fs2482405282.tmp"));
 }
 
-TEST_F(Split, PartSizeZeroOrNotANumberIsAnError) {
-    const std::string source = Source("zero.bin", Binary(1000));
-    for (const char* size : {"0", "abc", ""}) {
-        EXPECT_EQ("An error has occurred.", SplitFile(source + "|" + size + "|" + parts)) << size;
-    }
-    EXPECT_FALSE(Exists(Part(parts, "zero.bin", 1)));
-    EXPECT_FALSE(Exists(parts + "\\zero.bin"));
-}
-
-TEST_F(Split, PartNamesPastThePathLimitAreRefusedAndNothingIsWritten) {
-    // The folder + "\" + name + ".001" comes to 260 characters, one past the limit.
-    const std::string name = "long.bin";
-    const size_t folderLength = 260 - (1 + name.size() + 4);
+// Every refusal answers its message and writes nothing: no part, no whole copy, no
+// folder made on the way.
+TEST_F(Split, RefusalsAnswerTheirMessageAndWriteNothing) {
+    // A folder where folder + "\" + "long.bin" + ".001" comes to 260 characters,
+    // one past the limit.
+    const size_t folderLength = 260 - (1 + std::string("long.bin").size() + 4);
     std::string deep = parts;
     while (deep.size() < folderLength) {
         const size_t room = folderLength - deep.size();
         deep += room == 1 ? std::string("d") : "\\" + std::string(std::min<size_t>(room - 1, 60), 'd');
     }
-    ASSERT_EQ(260u, deep.size() + 1 + name.size() + 4);
-    EXPECT_EQ("Unable to open output file for writing.",
-              SplitFile(Source(name, Binary(5000)) + "|1000|" + deep));
-    EXPECT_FALSE(Exists(parts + "\\" + deep.substr(parts.size() + 1, deep.find('\\', parts.size() + 1) -
-                                                                       parts.size() - 1)));
-}
+    ASSERT_EQ(260u, deep.size() + 1 + std::string("long.bin").size() + 4);
+    const std::string firstDeepLevel = deep.substr(0, deep.find('\\', parts.size() + 1));
 
-TEST_F(Split, NoDestinationIsRefusedRatherThanTheDriveRoot) {
-    EXPECT_EQ("Unable to open output file for writing.", SplitFile(Source("root.bin", Binary(5000)) + "|1000|"));
-    EXPECT_FALSE(Exists("\\root.bin.001"));
+    const struct {
+        const char* name;       // of the source
+        size_t size;            // of the source
+        const char* partSize;
+        std::string destination;
+        const char* expected;
+        std::vector<std::string> absent;  // paths that must not exist afterwards
+    } rows[] = {
+        // 1000 parts of one byte: one past the limit.
+        {"more.bin", 1000, "1", parts, "Splitlimit of 999 Files is reached.", {Part(parts, "more.bin", 1)}},
+        {"zero.bin", 1000, "0", parts, "An error has occurred.",
+         {Part(parts, "zero.bin", 1), parts + "\\zero.bin"}},
+        {"zero.bin", 1000, "abc", parts, "An error has occurred.",
+         {Part(parts, "zero.bin", 1), parts + "\\zero.bin"}},
+        {"zero.bin", 1000, "", parts, "An error has occurred.",
+         {Part(parts, "zero.bin", 1), parts + "\\zero.bin"}},
+        // Part names past the path limit: not even the first folder is made.
+        {"long.bin", 5000, "1000", deep, "Unable to open output file for writing.", {firstDeepLevel}},
+        // No destination is refused rather than taken as the drive's root.
+        {"root.bin", 5000, "1000", "", "Unable to open output file for writing.", {"\\root.bin.001"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " by " + row.partSize + " into " + row.destination);
+        const std::string source = Source(row.name, Binary(row.size));
+        EXPECT_EQ(row.expected, SplitFile(source + "|" + row.partSize + "|" + row.destination));
+        for (const std::string& path : row.absent) EXPECT_FALSE(Exists(path)) << path;
+    }
 }
 
 // Counts the split messages that reach a top-level window of this thread.

@@ -12,24 +12,15 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::HttpResponse;
 using kqtest::HttpTestServer;
 
-// What the plug-in returns for a WinINet error: the platform's text, LF dropped on
-// the way to the host, cut to 253 characters.
-std::string InternetErrorText(DWORD error) {
-    char* message = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
-        GetModuleHandleA("wininet.dll"), error, 0, reinterpret_cast<LPSTR>(&message), 0, nullptr);
-    std::string text;
-    for (DWORD i = 0; i < length; ++i)
-        if (message[i] != '\n') text += message[i];
-    if (message) LocalFree(message);
-    return text.substr(0, 253);
-}
+// The plug-in's descriptions of WinINet errors: the platform's text (here Wine's)
+// ended by CR LF, the LF dropped on the way to the host.
+const char kCannotConnect[] = "The attempt to connect to the server failed.\r";
+const char kUnrecognizedScheme[] = "The URL scheme could not be recognized or is not supported.\r";
+const char kNameNotResolved[] = "The server name could not be resolved.\r";
+const char kInvalidUrl[] = "The URL is invalid.\r";
 
 // Every byte value, with CR LF and zero bytes among them.
 std::string AllBytes() {
@@ -39,44 +30,37 @@ std::string AllBytes() {
     return bytes + "\r\n\0end";
 }
 
-class UrlFunctions : public ::testing::Test {
+// Every test has a loopback server of its own on a free port.
+class UrlFunctions : public kqtest::UrlFixture {
 protected:
     void SetUp() override {
-        plugin_ = kqtest::LoadPlugin("KQ_URL.fmx");
-        ASSERT_TRUE(plugin_);
-        folder_ = kqtest::FreshFolder();
-    }
-    std::string Call(const std::string& name, const std::string& argument) {
-        return CallByName(*plugin_, name, argument).result;
+        kqtest::UrlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(server_.listening());
     }
 
-    std::unique_ptr<host::Plugin> plugin_;
-    std::string folder_;
+    HttpTestServer server_;
 };
 
 TEST_F(UrlFunctions, GetStoresTheContentByteForByte) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
     const std::string content = AllBytes();
-    server.Reply(HttpResponse(content));
+    server_.Reply(HttpResponse(content));
     const std::string output = folder_ + "\\page.bin";
     ASSERT_TRUE(kqtest::WriteFileBytes(output, std::string(10000, 'o')));  // replaced, not appended to
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", server.Url("/doc/page.bin?x=1") + "|" + output));
+    EXPECT_EQ("<<OK>>", Call("Get", server_.Url("/doc/page.bin?x=1") + "|" + output));
     EXPECT_TRUE(kqtest::ReadFileBytes(output) == content);
-    const std::string request = server.OnlyRequest();
+    const std::string request = server_.OnlyRequest();
     EXPECT_EQ(0u, request.find("GET /doc/page.bin?x=1 HTTP/1.")) << request;
     // The session's agent is the plug-in's module name.
     EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: KQ_URL\r\n")) << request;
 }
 
 TEST_F(UrlFunctions, GetWithOnlyUserOrPasswordIsAPlainDownload) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
-    server.Reply(HttpResponse("plain"));
+    server_.Reply(HttpResponse("plain"));
     const std::string output = folder_ + "\\plain.txt";
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", server.Url("/a") + "|" + output + "|user||/ignored"));
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", server.Url("/b") + "|" + output + "||secret|/ignored"));
-    const auto requests = server.Requests();
+    EXPECT_EQ("<<OK>>", Call("Get", server_.Url("/a") + "|" + output + "|user||/ignored"));
+    EXPECT_EQ("<<OK>>", Call("Get", server_.Url("/b") + "|" + output + "||secret|/ignored"));
+    const auto requests = server_.Requests();
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ(0u, requests[0].bytes.find("GET /a HTTP/1."));
     EXPECT_EQ(0u, requests[1].bytes.find("GET /b HTTP/1."));
@@ -85,32 +69,28 @@ TEST_F(UrlFunctions, GetWithOnlyUserOrPasswordIsAPlainDownload) {
 }
 
 TEST_F(UrlFunctions, GetIntoAMissingFolderNamesThePathAndLeavesNoFile) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
-    server.Reply(HttpResponse("content"));
+    server_.Reply(HttpResponse("content"));
     const std::string output = folder_ + "\\no such folder\\page.txt";
-    EXPECT_EQ(output + " contains an invalid path.", Call("KQURL-Get", server.Url() + "|" + output));
+    EXPECT_EQ(output + " contains an invalid path.", Call("Get", server_.Url() + "|" + output));
     EXPECT_FALSE(kqtest::Exists(output));
 }
 
 TEST_F(UrlFunctions, GetOutputFileErrorsAreDescribed) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
-    server.Reply(HttpResponse("content"));
+    server_.Reply(HttpResponse("content"));
     // A path of 260 characters or more; the description is cut at 253.
     const std::string longPath = folder_ + "\\" + std::string(300, 'n') + ".txt";
     EXPECT_EQ((longPath + " contains an invalid path.").substr(0, 253),
-              Call("KQURL-Get", server.Url() + "|" + longPath));
-    EXPECT_EQ("an unnamed file contains an invalid path.", Call("KQURL-Get", server.Url() + "|"));
+              Call("Get", server_.Url() + "|" + longPath));
+    EXPECT_EQ("an unnamed file contains an invalid path.", Call("Get", server_.Url() + "|"));
     // A folder where the file should be.
-    EXPECT_EQ("Access to " + folder_ + " was denied.", Call("KQURL-Get", server.Url() + "|" + folder_));
+    EXPECT_EQ("Access to " + folder_ + " was denied.", Call("Get", server_.Url() + "|" + folder_));
 }
 
 TEST_F(UrlFunctions, GetOfAnUnreachableAddressCreatesNoFile) {
     const std::string output = folder_ + "\\never.txt";
     const std::string address = "http://127.0.0.1:" + std::to_string(kqtest::UnusedPort()) + "/";
-    const std::string result = Call("KQURL-Get", address + "|" + output);
-    EXPECT_EQ(InternetErrorText(ERROR_INTERNET_CANNOT_CONNECT), result);
+    const std::string result = Call("Get", address + "|" + output);
+    EXPECT_EQ(kCannotConnect, result);
     EXPECT_NE("", result);
     EXPECT_FALSE(kqtest::Exists(output));
 }
@@ -119,26 +99,22 @@ TEST_F(UrlFunctions, GetOfAFileAddressCopiesTheLocalFile) {
     const std::string source = folder_ + "\\source.bin";
     ASSERT_TRUE(kqtest::WriteFileBytes(source, AllBytes()));
     const std::string output = folder_ + "\\copy.bin";
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", "file:///" + source + "|" + output));
+    EXPECT_EQ("<<OK>>", Call("Get", "file:///" + source + "|" + output));
     EXPECT_TRUE(kqtest::ReadFileBytes(output) == AllBytes());
     const std::string missing = folder_ + "\\missing.bin";
-    EXPECT_EQ(missing + " was not found.", Call("KQURL-Get", "FILE:///" + missing + "|" + output));
+    EXPECT_EQ(missing + " was not found.", Call("Get", "FILE:///" + missing + "|" + output));
 }
 
 TEST_F(UrlFunctions, ReadUrlDropsTheRestOfEachPieceAfterAZeroByte) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
     // Pieces of 512 bytes: the zero byte cuts only its own piece.
     const std::string first = std::string(100, 'a') + '\0' + std::string(411, 'b');
     const std::string second(512, 'c');
     const std::string third = std::string(10, 'd') + '\0' + "eee";
-    server.Reply(HttpResponse(first + second + third));
-    EXPECT_EQ(std::string(100, 'a') + second + std::string(10, 'd'), Call("KQURL-ReadUrl", server.Url()));
+    server_.Reply(HttpResponse(first + second + third));
+    EXPECT_EQ(std::string(100, 'a') + second + std::string(10, 'd'), Call("ReadUrl", server_.Url()));
 }
 
 TEST_F(UrlFunctions, ReadUrlReturnsLongContentWholeInHostCharacters) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
     std::string content;
     for (int i = 0; content.size() < 200000; ++i) content += "line " + std::to_string(i) + " \xE4\r\n";
     std::string expected;
@@ -147,34 +123,40 @@ TEST_F(UrlFunctions, ReadUrlReturnsLongContentWholeInHostCharacters) {
             expected += '\x8A';  // ANSI E4 is Mac Roman 8A
         else if (c != '\n')
             expected += c;  // LF dropped, CR kept
-    server.Reply(HttpResponse(content));
-    const std::string result = Call("KQURL-ReadUrl", server.Url("/long"));
+    server_.Reply(HttpResponse(content));
+    const std::string result = Call("ReadUrl", server_.Url("/long"));
     EXPECT_EQ(expected.size(), result.size());
     EXPECT_TRUE(expected == result);
 }
 
 TEST_F(UrlFunctions, ReadUrlReturnsErrorPagesAndErrorTexts) {
-    HttpTestServer server;
-    ASSERT_TRUE(server.listening());
-    server.Reply(HttpResponse("not here", "404 Not Found"));
-    EXPECT_EQ("not here", Call("KQURL-ReadUrl", server.Url("/gone")));
-    server.Reply(HttpResponse(""));
-    EXPECT_EQ("", Call("KQURL-ReadUrl", server.Url("/empty")));
+    server_.Reply(HttpResponse("not here", "404 Not Found"));
+    EXPECT_EQ("not here", Call("ReadUrl", server_.Url("/gone")));
+    server_.Reply(HttpResponse(""));
+    EXPECT_EQ("", Call("ReadUrl", server_.Url("/empty")));
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(kqtest::UnusedPort()) + "/";
-    EXPECT_EQ(InternetErrorText(ERROR_INTERNET_CANNOT_CONNECT), Call("KQURL-ReadUrl", unreachable));
-    EXPECT_EQ(InternetErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME), Call("KQURL-ReadUrl", "gopher2://x/"));
+    EXPECT_EQ(kCannotConnect, Call("ReadUrl", unreachable));
+    EXPECT_EQ(kUnrecognizedScheme, Call("ReadUrl", "gopher2://x/"));
 }
 
-// The authenticated calls always use port 80 and take a bare host name.
+// The authenticated calls always use port 80 and take a bare host name. The tests
+// run as root (as on CI), which may bind it; without that right they skip, and a
+// port taken by another program fails them, since they would prove nothing.
 class Authenticated : public UrlFunctions {
 protected:
     void SetUp() override {
         UrlFunctions::SetUp();
-        server_.reset(new HttpTestServer(80));
-        if (!server_->listening())
-            GTEST_SKIP() << "127.0.0.1:80 is taken; the authenticated calls always use port 80";
+        if (HasFatalFailure()) return;
+        port80_.reset(new HttpTestServer(80));
+        if (port80_->listening()) return;
+        if (port80_->error() == WSAEACCES)
+            GTEST_SKIP() << "binding 127.0.0.1:80 needs root: the authenticated calls always use port 80; "
+                            "run the tests as root, as on CI";
+        FAIL() << "127.0.0.1:80 cannot be bound (Windows Sockets error " << port80_->error()
+               << (port80_->error() == WSAEADDRINUSE ? ", the port is taken by another program" : "")
+               << "): the authenticated calls always use port 80";
     }
-    std::unique_ptr<HttpTestServer> server_;
+    std::unique_ptr<HttpTestServer> port80_;
 };
 
 // "user:pa:ss" with ANSI E4 for host byte 8A.
@@ -182,11 +164,11 @@ const char kCredentials[] = "user|pa:ss\x8A";
 const char kAuthorization[] = "\r\nAuthorization: Basic dXNlcjpwYTpzc+Q=\r\n";
 
 TEST_F(Authenticated, GetSendsTheBasicHeaderAndStoresEvenAnErrorPage) {
-    server_->Reply(HttpResponse("login refused", "401 Unauthorized"));
+    port80_->Reply(HttpResponse("login refused", "401 Unauthorized"));
     const std::string output = folder_ + "\\secret.txt";
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/dir/secret.txt?v=2"));
+    EXPECT_EQ("<<OK>>", Call("Get", "127.0.0.1|" + output + "|" + kCredentials + "|/dir/secret.txt?v=2"));
     EXPECT_EQ("login refused", kqtest::ReadFileBytes(output));
-    const std::string request = server_->OnlyRequest();
+    const std::string request = port80_->OnlyRequest();
     EXPECT_EQ(0u, request.find("GET /dir/secret.txt?v=2 HTTP/1.0\r\n")) << request;
     const size_t header = request.find(kAuthorization);
     EXPECT_NE(std::string::npos, header) << request;
@@ -194,57 +176,55 @@ TEST_F(Authenticated, GetSendsTheBasicHeaderAndStoresEvenAnErrorPage) {
 }
 
 TEST_F(Authenticated, ReadUrlSendsTheBasicHeader) {
-    server_->Reply(HttpResponse("members only"));
-    EXPECT_EQ("members only", Call("KQURL-ReadUrl", std::string("localhost|") + kCredentials));
-    const std::string request = server_->OnlyRequest();
+    port80_->Reply(HttpResponse("members only"));
+    EXPECT_EQ("members only", Call("ReadUrl", std::string("localhost|") + kCredentials));
+    const std::string request = port80_->OnlyRequest();
     EXPECT_EQ(0u, request.find("GET / HTTP/1.0\r\n")) << request;
     EXPECT_NE(std::string::npos, request.find(kAuthorization)) << request;
 }
 
 TEST_F(Authenticated, AWholeAddressInPlaceOfTheHostFails) {
-    server_->Reply(HttpResponse("never"));
+    port80_->Reply(HttpResponse("never"));
     const std::string output = folder_ + "\\never.txt";
     const std::string result =
-        Call("KQURL-Get", "http://127.0.0.1/|" + output + "|" + kCredentials + "|/x");
-    EXPECT_EQ(InternetErrorText(ERROR_INTERNET_NAME_NOT_RESOLVED), result);
+        Call("Get", "http://127.0.0.1/|" + output + "|" + kCredentials + "|/x");
+    EXPECT_EQ(kNameNotResolved, result);
     EXPECT_FALSE(kqtest::Exists(output));
-    EXPECT_EQ(InternetErrorText(ERROR_INTERNET_NAME_NOT_RESOLVED),
-              Call("KQURL-ReadUrl", std::string("http://127.0.0.1/|") + kCredentials));
-    EXPECT_TRUE(server_->Requests().empty());
+    EXPECT_EQ(kNameNotResolved,
+              Call("ReadUrl", std::string("http://127.0.0.1/|") + kCredentials));
+    EXPECT_TRUE(port80_->Requests().empty());
 }
 
 // A CR or LF in the document path or the credentials would become a request line
 // of its own: refused before anything is sent.
 TEST_F(Authenticated, ControlBytesNeverReachTheRequest) {
-    server_->Reply(HttpResponse("never"));
+    port80_->Reply(HttpResponse("never"));
     const std::string output = folder_ + "\\never.txt";
-    const std::string invalid = InternetErrorText(ERROR_INTERNET_INVALID_URL);
-    EXPECT_EQ(invalid, Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/p HTTP/1.0\r\nX-Obj: 1"));
-    EXPECT_EQ(invalid, Call("KQURL-Get", "127.0.0.1|" + output + "|us\r\ner|pw|/p"));
-    EXPECT_EQ(invalid, Call("KQURL-ReadUrl", "127.0.0.1|user|p\nw"));
+    const std::string invalid = kInvalidUrl;
+    EXPECT_EQ(invalid, Call("Get", "127.0.0.1|" + output + "|" + kCredentials + "|/p HTTP/1.0\r\nX-Obj: 1"));
+    EXPECT_EQ(invalid, Call("Get", "127.0.0.1|" + output + "|us\r\ner|pw|/p"));
+    EXPECT_EQ(invalid, Call("ReadUrl", "127.0.0.1|user|p\nw"));
     EXPECT_FALSE(kqtest::Exists(output));
-    EXPECT_TRUE(server_->Requests().empty());
+    EXPECT_TRUE(port80_->Requests().empty());
 }
 
 // A redirect on the same server is followed with the credentials; one to another
 // server is not (the credentials would go with it).
 TEST_F(Authenticated, RedirectsStayOnTheServer) {
-    server_->Reply("HTTP/1.0 302 Found\r\nLocation: /moved?x=1\r\nContent-Length: 0\r\n\r\n");
+    port80_->Reply("HTTP/1.0 302 Found\r\nLocation: /moved?x=1\r\nContent-Length: 0\r\n\r\n");
     const std::string output = folder_ + "\\moved.txt";
-    const std::string failed = Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start");
+    const std::string failed = Call("Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start");
     // Every request went to /start, then /moved?x=1 again and again: ten redirects at most.
-    const auto requests = server_->Requests();
+    const auto requests = port80_->Requests();
     ASSERT_EQ(11u, requests.size());
     EXPECT_EQ(0u, requests[1].bytes.find("GET /moved?x=1 HTTP/1.0\r\n")) << requests[1].bytes;
     EXPECT_NE(std::string::npos, requests[1].bytes.find(kAuthorization));
     EXPECT_NE("<<OK>>", failed);
     EXPECT_FALSE(kqtest::Exists(output));
 
-    HttpTestServer elsewhere;
-    ASSERT_TRUE(elsewhere.listening());
-    server_->Reply("HTTP/1.0 302 Found\r\nLocation: " + elsewhere.Url("/x") + "\r\n\r\n");
-    EXPECT_NE("<<OK>>", Call("KQURL-Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start"));
-    EXPECT_TRUE(elsewhere.Requests().empty());
+    port80_->Reply("HTTP/1.0 302 Found\r\nLocation: " + server_.Url("/x") + "\r\n\r\n");
+    EXPECT_NE("<<OK>>", Call("Get", "127.0.0.1|" + output + "|" + kCredentials + "|/start"));
+    EXPECT_TRUE(server_.Requests().empty());
     EXPECT_FALSE(kqtest::Exists(output));
 }
 
@@ -264,12 +244,12 @@ TEST_F(UrlFunctions, ReadFileReturnsTheContentInHostCharacters) {
         SCOPED_TRACE(row.name);
         const std::string path = folder_ + "\\read.txt";
         ASSERT_TRUE(kqtest::WriteFileBytes(path, row.content));
-        const host::CallOutcome outcome = CallByName(*plugin_, "KQURL-Read_File", path);
+        const host::CallOutcome outcome = Outcome("Read_File", path);
         EXPECT_TRUE(outcome.result == row.result);
     }
-    EXPECT_EQ("<<ERROR : 2>>", Call("KQURL-Read_File", folder_ + "\\missing.txt"));
-    EXPECT_EQ("<<ERROR : 2>>", Call("KQURL-Read_File", folder_));
-    EXPECT_EQ("<<ERROR : 2>>", Call("KQURL-Read_File", ""));
+    EXPECT_EQ("<<ERROR : 2>>", Call("Read_File", folder_ + "\\missing.txt"));
+    EXPECT_EQ("<<ERROR : 2>>", Call("Read_File", folder_));
+    EXPECT_EQ("<<ERROR : 2>>", Call("Read_File", ""));
 }
 
 // A file that opens but whose content cannot be read into a result: larger than
@@ -283,7 +263,7 @@ TEST_F(UrlFunctions, ReadFileThatCannotBeReadAfterOpening) {
     const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     ASSERT_TRUE(sized);
-    const host::CallOutcome outcome = CallByName(*plugin_, "KQURL-Read_File", path);
+    const host::CallOutcome outcome = Outcome("Read_File", path);
     EXPECT_EQ("<<ERROR : 2>>", outcome.result);
     DeleteFileA(path.c_str());
 }

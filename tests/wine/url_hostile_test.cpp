@@ -14,7 +14,6 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::HttpResponse;
 using kqtest::HttpTestServer;
 using kqtest::ServerScript;
@@ -60,37 +59,30 @@ ServerScript Script(const std::string& bytes, End end = End::kClose, int trickle
 
 std::string Header(const std::string& extra) { return "HTTP/1.0 200 OK\r\n" + extra + "\r\n"; }
 
-class Hostile : public ::testing::Test {
+class Hostile : public kqtest::UrlFixture {
 protected:
     void SetUp() override {
-        SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", kTimeoutMs);
-        plugin_ = kqtest::LoadPlugin("KQ_URL.fmx");
-        ASSERT_TRUE(plugin_);
+        SetEnvironment("KQURL_TEST_SOCKET_TIMEOUT_MS", kTimeoutMs);
+        kqtest::UrlFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(server_.listening());
-        folder_ = kqtest::FreshFolder();
-        output_ = folder_ + "\\answer.txt";
+        output_ = Path("answer.txt");
         ASSERT_TRUE(kqtest::WriteFileBytes(output_, kPrevious));
     }
-    void TearDown() override {
-        SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", nullptr);
-        SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", nullptr);
-    }
-    // Calls and checks that the call ended within the bound.
-    std::string Call(const std::string& name, const std::string& argument) {
+    // Calls (the name without "KQURL-") and checks that the call ended within the bound.
+    std::string BoundedCall(const std::string& function, const std::string& argument) {
         const DWORD start = GetTickCount();
-        const std::string result = CallByName(*plugin_, name, argument).result;
-        EXPECT_LT(GetTickCount() - start, kBoundMs) << name << " " << argument;
+        const std::string result = Outcome(function, argument).result;
+        EXPECT_LT(GetTickCount() - start, kBoundMs) << function << " " << argument;
         return result;
     }
     // After a failure: the previous output file as it was, nothing else beside it.
     void ExpectPreviousFileIntact() {
         EXPECT_EQ(kPrevious, kqtest::ReadFileBytes(output_));
-        EXPECT_EQ(std::set<std::string>{"answer.txt"}, kqtest::ListFolder(folder_));
+        EXPECT_EQ(std::set<std::string>{"answer.txt"}, Listing());
     }
 
-    std::unique_ptr<host::Plugin> plugin_;
     HttpTestServer server_;
-    std::string folder_;
     std::string output_;
 };
 
@@ -122,10 +114,10 @@ TEST_F(Hostile, WinInetFailuresAreReportedAndKeepThePreviousFile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         server_.Reply(row.script);
-        const std::string got = Call("KQURL-Get", server_.Url("/doc") + "|" + output_);
+        const std::string got = BoundedCall("Get", server_.Url("/doc") + "|" + output_);
         EXPECT_TRUE(DescribesOneOf(got, row.errors)) << got.substr(0, 200);
         ExpectPreviousFileIntact();
-        const std::string read = Call("KQURL-ReadUrl", server_.Url("/doc"));
+        const std::string read = BoundedCall("ReadUrl", server_.Url("/doc"));
         EXPECT_TRUE(DescribesOneOf(read, row.errors)) << read.substr(0, 200);
     }
 }
@@ -133,9 +125,9 @@ TEST_F(Hostile, WinInetFailuresAreReportedAndKeepThePreviousFile) {
 TEST_F(Hostile, RedirectsAreFollowedTenTimesAtMost) {
     server_.Reply("HTTP/1.0 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
     const std::string expected = ErrorText(ERROR_HTTP_REDIRECT_FAILED);
-    EXPECT_EQ(expected, Call("KQURL-ReadUrl", server_.Url("/loop")));
+    EXPECT_EQ(expected, BoundedCall("ReadUrl", server_.Url("/loop")));
     EXPECT_EQ(11u, server_.Requests().size());
-    EXPECT_EQ(expected, Call("KQURL-Get", server_.Url("/loop") + "|" + output_));
+    EXPECT_EQ(expected, BoundedCall("Get", server_.Url("/loop") + "|" + output_));
     ExpectPreviousFileIntact();
 
     // A redirect to another server, and one to a local file, which is never followed.
@@ -143,10 +135,10 @@ TEST_F(Hostile, RedirectsAreFollowedTenTimesAtMost) {
     ASSERT_TRUE(target.listening());
     target.Reply(HttpResponse("arrived"));
     server_.Reply("HTTP/1.0 301 Moved\r\nLocation: " + target.Url("/there") + "\r\n\r\n");
-    EXPECT_EQ("arrived", Call("KQURL-ReadUrl", server_.Url("/here")));
+    EXPECT_EQ("arrived", BoundedCall("ReadUrl", server_.Url("/here")));
     EXPECT_EQ(0u, target.OnlyRequest().find("GET /there HTTP/1."));
     server_.Reply("HTTP/1.0 302 Found\r\nLocation: file:///" + output_ + "\r\n\r\n");
-    EXPECT_EQ(expected, Call("KQURL-ReadUrl", server_.Url("/local")));
+    EXPECT_EQ(expected, BoundedCall("ReadUrl", server_.Url("/local")));
 }
 
 // An https address of a server that speaks plain HTTP: no content, an error.
@@ -156,10 +148,10 @@ TEST_F(Hostile, HttpsToAPlainServerIsAnError) {
     plain.requestWaitMs = 300;
     server_.Reply(plain);
     const std::string address = "https://127.0.0.1:" + std::to_string(server_.port()) + "/";
-    const std::string read = Call("KQURL-ReadUrl", address);
+    const std::string read = BoundedCall("ReadUrl", address);
     EXPECT_NE("", read);
     EXPECT_EQ(std::string::npos, read.find("plain content")) << read;
-    const std::string got = Call("KQURL-Get", address + "|" + output_);
+    const std::string got = BoundedCall("Get", address + "|" + output_);
     EXPECT_NE("<<OK>>", got);
     EXPECT_NE("", got);
     ExpectPreviousFileIntact();
@@ -192,15 +184,15 @@ TEST_F(Hostile, InvalidAddressesAreRefusedBeforeAnyRequest) {
         SCOPED_TRACE(row.address);
         const std::string expected = ErrorText(row.error);
         ASSERT_NE("", expected);
-        EXPECT_EQ(expected, Call("KQURL-ReadUrl", row.address));
-        EXPECT_EQ(expected, Call("KQURL-Get", row.address + "|" + output_));
+        EXPECT_EQ(expected, BoundedCall("ReadUrl", row.address));
+        EXPECT_EQ(expected, BoundedCall("Get", row.address + "|" + output_));
         ExpectPreviousFileIntact();
     }
     // Credentials with a control byte, or no server at all.
-    EXPECT_EQ(ErrorText(ERROR_INTERNET_INVALID_URL), Call("KQURL-ReadUrl", "127.0.0.1|us\ner|pw"));
-    EXPECT_EQ(ErrorText(ERROR_INTERNET_INVALID_URL), Call("KQURL-ReadUrl", "|user|pw"));
+    EXPECT_EQ(ErrorText(ERROR_INTERNET_INVALID_URL), BoundedCall("ReadUrl", "127.0.0.1|us\ner|pw"));
+    EXPECT_EQ(ErrorText(ERROR_INTERNET_INVALID_URL), BoundedCall("ReadUrl", "|user|pw"));
     EXPECT_EQ(ErrorText(ERROR_INTERNET_INVALID_URL),
-              Call("KQURL-Get", "127.0.0.1|" + output_ + "|user|p\rw|/doc"));
+              BoundedCall("Get", "127.0.0.1|" + output_ + "|user|p\rw|/doc"));
     ExpectPreviousFileIntact();
     EXPECT_TRUE(server_.Requests().empty());
 }
@@ -211,28 +203,28 @@ TEST_F(Hostile, ContentTooLargeForMemoryIsReported) {
     const std::string expected = ErrorText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_NE("", expected);
     server_.Reply(Script(Header("Content-Length: 3000000000\r\n") + "abc", End::kHold));
-    EXPECT_EQ(expected, Call("KQURL-ReadUrl", server_.Url("/huge")));
-    SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", "100000");
+    EXPECT_EQ(expected, BoundedCall("ReadUrl", server_.Url("/huge")));
+    SetEnvironment("KQURL_TEST_CONTENT_LIMIT", "100000");
     server_.Reply(Script(Header("") + std::string(300000, 'h')));
-    EXPECT_EQ(expected, Call("KQURL-ReadUrl", server_.Url("/huge")));
+    EXPECT_EQ(expected, BoundedCall("ReadUrl", server_.Url("/huge")));
     // Get streams into its file and is not limited.
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", server_.Url("/huge") + "|" + output_));
+    EXPECT_EQ("<<OK>>", BoundedCall("Get", server_.Url("/huge") + "|" + output_));
     EXPECT_EQ(std::string(300000, 'h'), kqtest::ReadFileBytes(output_));
 }
 
 TEST_F(Hostile, GetRefusesAReadOnlyOutputFile) {
     ASSERT_TRUE(SetFileAttributesA(output_.c_str(), FILE_ATTRIBUTE_READONLY));
     server_.Reply(HttpResponse("new content"));
-    EXPECT_EQ("Access to " + output_ + " was denied.", Call("KQURL-Get", server_.Url() + "|" + output_));
+    EXPECT_EQ("Access to " + output_ + " was denied.", BoundedCall("Get", server_.Url() + "|" + output_));
     SetFileAttributesA(output_.c_str(), FILE_ATTRIBUTE_NORMAL);
     ExpectPreviousFileIntact();
     // A name taken by the temporary file of an earlier run is left alone.
     const std::string stale = output_ + ".tmp";
     ASSERT_TRUE(kqtest::WriteFileBytes(stale, "stale"));
-    EXPECT_EQ("<<OK>>", Call("KQURL-Get", server_.Url() + "|" + output_));
+    EXPECT_EQ("<<OK>>", BoundedCall("Get", server_.Url() + "|" + output_));
     EXPECT_EQ("new content", kqtest::ReadFileBytes(output_));
     EXPECT_EQ("stale", kqtest::ReadFileBytes(stale));
-    EXPECT_EQ((std::set<std::string>{"answer.txt", "answer.txt.tmp"}), kqtest::ListFolder(folder_));
+    EXPECT_EQ((std::set<std::string>{"answer.txt", "answer.txt.tmp"}), Listing());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The form post (index 5, no name) through the export, against a loopback server
+// KQURL-Post (index 5, the form post) through the export, against a loopback server
 // that records the exact request bytes.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 
 namespace {
 
-using kqtest::CallByName;
 using kqtest::HttpResponse;
 using kqtest::HttpTestServer;
 
@@ -21,24 +20,20 @@ const char kFixedLines[] =
     "Accept-Encoding: gzip, deflate\r\n"
     "User-Agent: Mozilla/4.0\r\n";
 const char kFormType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
-const char kPost[] = "#5";
 
-class FormPost : public ::testing::Test {
+class FormPost : public kqtest::UrlFixture {
 protected:
     void SetUp() override {
-        plugin_ = kqtest::LoadPlugin("KQ_URL.fmx");
-        ASSERT_TRUE(plugin_);
+        kqtest::UrlFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(server_.listening());
-        folder_ = kqtest::FreshFolder();
     }
     host::CallOutcome Post(const std::string& address, const std::string& form,
                            const std::string& output) {
-        return CallByName(*plugin_, kPost, address + "|" + form + "|" + output);
+        return Outcome("Post", address + "|" + form + "|" + output);
     }
 
-    std::unique_ptr<host::Plugin> plugin_;
     HttpTestServer server_;
-    std::string folder_;
 };
 
 TEST_F(FormPost, SendsTheRequestExactly) {
@@ -163,7 +158,7 @@ TEST_F(FormPost, UnreachableServerShowsTheBoxAndKeepsTheFile) {
 // exchange within the deadline (made short here through the test-only variable):
 // the box, "Retrieve Failed", the previous output file as it was.
 TEST_F(FormPost, HostileServersFailTheExchangeWithinTheDeadline) {
-    SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", "400");
+    SetEnvironment("KQURL_TEST_SOCKET_TIMEOUT_MS", "400");
     using End = kqtest::ServerScript::End;
     std::string manyHeaders = "HTTP/1.0 200 OK\r\n";
     while (manyHeaders.size() < 5 * 1024 * 1024) manyHeaders += "X-Filler: " + std::string(90, 'f') + "\r\n";
@@ -195,10 +190,9 @@ TEST_F(FormPost, HostileServersFailTheExchangeWithinTheDeadline) {
         ASSERT_TRUE(watcher.Wait()) << "no message box";
         EXPECT_EQ("Retrieve Failed", text);
         EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
-        EXPECT_EQ(std::set<std::string>{"slow.txt"}, kqtest::ListFolder(folder_));
+        EXPECT_EQ(std::set<std::string>{"slow.txt"}, Listing());
         EXPECT_FALSE(server_.Requests().empty());
     }
-    SetEnvironmentVariableA("KQURL_TEST_SOCKET_TIMEOUT_MS", nullptr);
 }
 
 // A header section just under the limit, arriving in one piece, is skipped and the
@@ -215,7 +209,7 @@ TEST_F(FormPost, LongHeaderSectionUnderTheLimitIsSkipped) {
 // An answer larger than may be held (made small here) gives the memory
 // description after the box, and no output file.
 TEST_F(FormPost, AnswerTooLargeForMemoryIsReported) {
-    SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", "100000");
+    SetEnvironment("KQURL_TEST_CONTENT_LIMIT", "100000");
     server_.Reply("HTTP/1.0 200 OK\r\n\r\n" + std::string(300000, 'm'));
     const std::string output = folder_ + "\\big.txt";
     ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
@@ -232,7 +226,6 @@ TEST_F(FormPost, AnswerTooLargeForMemoryIsReported) {
     EXPECT_NE("", expected);
     EXPECT_EQ(expected, result);
     EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
-    SetEnvironmentVariableA("KQURL_TEST_CONTENT_LIMIT", nullptr);
 }
 
 // A control byte in the address would become a request line of its own: the

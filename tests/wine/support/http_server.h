@@ -38,13 +38,16 @@ struct RecordedRequest {
 
 class HttpTestServer {
 public:
-    // Port 0: any free port. Check listening() (a fixed port may be taken).
+    // Port 0: any free port. Check listening() (a fixed port may be taken, or need
+    // rights the test does not have): when false, error() is the Windows Sockets
+    // error of the step that failed (WSAEADDRINUSE, WSAEACCES, ...).
     explicit HttpTestServer(uint16_t port = 0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     bool listening() const { return listener_ != INVALID_SOCKET; }
+    int error() const { return error_; }
     uint16_t port() const { return port_; }
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string Url(const std::string& path = "/") const;
@@ -69,6 +72,7 @@ private:
 
     WSADATA wsa_;
     SOCKET listener_ = INVALID_SOCKET;
+    int error_ = 0;
     uint16_t port_ = 0;
     std::mutex mutex_;
     std::condition_variable idle_;
