@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "full_disk.h"
 #include "plugin_test.h"
 
 namespace {
@@ -16,47 +17,24 @@ namespace {
 using kqtest::ReadFileBytes;
 using kqtest::WriteFileBytes;
 
-const char kDrive[] = "F:\\";
 
 class FullDisk : public kqtest::FileFixture {
 protected:
     void SetUp() override {
-        if (GetDriveTypeA(kDrive) == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no small drive F: (mount refused)";
+        if (!kqtest::HasSmallDrive()) GTEST_SKIP() << "no small drive F: (mount refused)";
         kqtest::FileFixture::SetUp();
         if (HasFatalFailure()) return;
-        folder_ = std::string(kDrive) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        folder_ = kqtest::FolderOnSmallDrive();
+        ASSERT_FALSE(HasFailure());
     }
     void TearDown() override {
-        if (folder_.empty()) return;
-        for (const std::string& name : kqtest::ListFolder(folder_)) DeleteFileA(Path(name).c_str());
-        RemoveDirectoryA(folder_.c_str());
+        if (!folder_.empty()) kqtest::RemoveSmallDriveFolder(folder_);
         kqtest::FileFixture::TearDown();
     }
     std::string Result(const std::string& function, const std::string& argument) {
         return Outcome(function, argument).result;
     }
-    // Fills the drive with "fill", then gives back `room` bytes. The drive is full
-    // to a few pages at most.
-    void FillLeaving(DWORD room) {
-        HANDLE file = CreateFileA(Path("fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        const std::string block(4096, 'f');
-        DWORD written = 0;
-        // Bounded: a drive that takes 4 MiB is not the small one.
-        for (int blocks = 0; blocks < 1024; ++blocks)
-            if (!WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) ||
-                written != block.size())
-                break;
-        LARGE_INTEGER size;
-        ASSERT_TRUE(GetFileSizeEx(file, &size));
-        ASSERT_GT(size.QuadPart, static_cast<LONGLONG>(room));
-        ASSERT_LT(size.QuadPart, 4LL << 20) << "the drive is not small";
-        size.QuadPart -= room;
-        ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
-        ASSERT_TRUE(SetEndOfFile(file));
-        CloseHandle(file);
-    }
+    void FillLeaving(DWORD room) { ASSERT_TRUE(kqtest::FillSmallDriveLeaving(Path("fill"), room)); }
 };
 
 // The data is too large for the room left, but part of it fits: that part must go.

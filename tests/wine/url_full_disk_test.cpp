@@ -10,55 +10,28 @@
 #include <string>
 
 #include "http_server.h"
+#include "full_disk.h"
 #include "plugin_test.h"
 
 namespace {
 
-const char kDrive[] = "F:\\";
 const char kPrevious[] = "the previous content";
 
 class UrlFullDisk : public kqtest::UrlFixture {
 protected:
     void SetUp() override {
-        if (GetDriveTypeA(kDrive) == DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "no small drive F: (mount refused)";
+        if (!kqtest::HasSmallDrive()) GTEST_SKIP() << "no small drive F: (mount refused)";
         kqtest::UrlFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(server_.listening());
-        folder_ = std::string(kDrive) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        folder_ = kqtest::FolderOnSmallDrive();
+        ASSERT_FALSE(HasFailure());
     }
     void TearDown() override {
-        if (folder_.empty()) return;
-        for (const std::string& name : Listing()) {
-            SetFileAttributesA(Path(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(Path(name).c_str());
-        }
-        RemoveDirectoryA(folder_.c_str());
+        if (!folder_.empty()) kqtest::RemoveSmallDriveFolder(folder_);
         kqtest::UrlFixture::TearDown();
     }
-    // Fills the drive with "fill", then gives back `room` bytes.
-    void FillLeaving(DWORD room) {
-        HANDLE file = CreateFileA(Path("fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        const std::string block(4096, 'f');
-        DWORD written = 0;
-        // Bounded: a drive that takes 4 MiB is not the small one.
-        for (int blocks = 0; blocks < 1024; ++blocks)
-            if (!WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) ||
-                written != block.size())
-                break;
-        LARGE_INTEGER size;
-        const bool sized = GetFileSizeEx(file, &size) != 0;
-        if (sized && size.QuadPart > room) {
-            size.QuadPart -= room;
-            SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-            SetEndOfFile(file);
-        }
-        CloseHandle(file);
-        ASSERT_TRUE(sized);
-        ASSERT_GT(size.QuadPart, 0);
-        ASSERT_LT(size.QuadPart, 4LL << 20) << "the drive is not small";
-    }
+    void FillLeaving(DWORD room) { ASSERT_TRUE(kqtest::FillSmallDriveLeaving(Path("fill"), room)); }
 
     kqtest::HttpTestServer server_;
 };
