@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "moving_heap.h"
+
 namespace host {
 namespace {
 
@@ -45,6 +47,8 @@ bool g_memoryErrorMode = false;
 int16_t g_memError = 0;
 int g_resizeCount = 0;
 const TraceSink* g_trace = nullptr;
+bool g_busyHeap = false;
+MovedBlocks g_movedBlocks;
 
 void Problem(const std::string& text) {
     if (g_problems) g_problems->push_back(text);
@@ -94,6 +98,30 @@ bool GuardIntact(const Block* block) {
     return true;
 }
 
+// The old bytes go to the moved blocks (busy heap) or straight back to the heap.
+void Retire(char* data, size_t size) {
+    if (g_busyHeap)
+        g_movedBlocks.Retire(data, size);
+    else
+        delete[] data;
+}
+
+// Moves an unlocked handle's bytes elsewhere, as the host may whenever it is not locked.
+void MoveIfUnlocked(Block* block) {
+    const size_t kMoveAtMost = size_t(1) << 20;  // larger handles move only when resized
+    if (!g_busyHeap || !block || block->locks != 0 || block->size > kMoveAtMost) return;
+    if (!GuardIntact(block)) Problem("bytes written past the end of a handle");
+    char* data = Allocate(block->size);
+    std::memcpy(data, block->data, block->size);
+    Retire(block->data, block->size);
+    block->data = data;
+}
+
+// Every callback starts here: a busy host allocates while it serves the plug-in.
+void HostAtWork() {
+    if (g_busyHeap) ChurnHeap();
+}
+
 void DisposeHandle(Handle handle) {
     Block* block = g_blocks[handle];
     g_blocks.erase(handle);
@@ -102,6 +130,7 @@ void DisposeHandle(Handle handle) {
 }
 
 void __stdcall SetHandleSize(Handle handle, int32_t size) {
+    HostAtWork();
     Block* block = Find(handle, "set handle size");
     if (!block) {
         if (Tracing()) Trace("set size " + Describe(handle) + " to " + std::to_string(size));
@@ -124,13 +153,14 @@ void __stdcall SetHandleSize(Handle handle, int32_t size) {
     if (block->size < static_cast<size_t>(size))
         std::memset(data + block->size, 0, size - block->size);
     if (!GuardIntact(block)) Problem("bytes written past the end of a handle");
-    delete[] block->data;
+    Retire(block->data, block->size);
     block->data = data;
     block->size = static_cast<size_t>(size);
     g_memError = 0;
 }
 
 int32_t __stdcall GetHandleSize(Handle handle) {
+    HostAtWork();
     Block* block = Find(handle, "get handle size");
     g_memError = block ? 0 : -109;
     const int32_t size = block ? static_cast<int32_t>(block->size) : 0;
@@ -139,35 +169,42 @@ int32_t __stdcall GetHandleSize(Handle handle) {
 }
 
 void __stdcall BeforeLock(Handle handle) {
+    HostAtWork();
     if (Tracing()) Trace("before lock " + Describe(handle));
-    Find(handle, "move before lock");
+    MoveIfUnlocked(Find(handle, "move before lock"));
 }
 
 void __stdcall LockHandle(Handle handle) {
+    HostAtWork();
     Block* block = Find(handle, "lock");
     if (block) ++block->locks;
     if (Tracing()) Trace("lock " + Describe(handle) + (block ? " (locked " + std::to_string(block->locks) + ")" : ""));
 }
 
 void __stdcall UnlockHandle(Handle handle) {
+    HostAtWork();
     Block* block = Find(handle, "unlock");
     if (!block) {
         if (Tracing()) Trace("unlock " + Describe(handle));
         return;
     }
-    if (block->locks == 0)
+    if (block->locks == 0) {
         Problem("unlock of a handle that is not locked");
-    else
+    } else {
         --block->locks;
+        MoveIfUnlocked(block);
+    }
     if (Tracing()) Trace("unlock " + Describe(handle) + " (locked " + std::to_string(block->locks) + ")");
 }
 
 int16_t __stdcall MemError() {
+    HostAtWork();
     if (Tracing()) Trace("memory error -> " + std::to_string(g_memError));
     return g_memError;
 }
 
 void __stdcall HostOnly() {
+    HostAtWork();
     if (Tracing()) Trace("a host-only callback");
     Problem("the plug-in called a host-only callback");
 }
@@ -296,6 +333,7 @@ CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const Call
     g_problems = &outcome.problems;
     g_memoryErrorMode = options.memoryError;
     g_trace = &options.trace;
+    g_busyHeap = options.busyHeap;
     g_memError = 0;
     g_resizeCount = 0;
 
@@ -328,8 +366,11 @@ CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const Call
     outcome.written = outcome.result != kUnwrittenSentinel;
     if (options.memoryError && outcome.written)
         Problem("the result was written although the host refused to resize it");
+    if (!g_movedBlocks.Release())
+        Problem("bytes written through a pointer into a handle after the host moved it");
     DisposeHandle(argumentHandle);
     DisposeHandle(resultHandle);
+    g_busyHeap = false;
     g_problems = nullptr;
     g_trace = nullptr;
     g_memoryErrorMode = false;

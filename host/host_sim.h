@@ -19,6 +19,11 @@ typedef std::function<void(const std::string&)> TraceSink;
 struct CallOptions {
     bool memoryError = false;  // report a memory error after every resize
     TraceSink trace;           // may be empty
+    // As a busy host: every callback allocates and frees heap memory, and a handle's
+    // bytes move on every resize, before every lock and after the last unlock, the
+    // old bytes poisoned. A plug-in that keeps a pointer into a handle, or relies on
+    // the heap staying still, fails at once.
+    bool busyHeap = true;
 };
 
 struct CallOutcome {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "moving_heap.h"
 #include "plugin_test.h"
 
 namespace {
@@ -66,6 +67,32 @@ TEST(FrameFaults, ParameterReadingLocksAndUnlocksInPairs) {
         EXPECT_EQ(r.result, outcome.result);
         EXPECT_TRUE(outcome.problems.empty());
     }
+}
+
+// Pointers kept into a handle seem to work with a host that leaves memory alone and
+// break with one that moves it, as a busy host may: the simulator is such a host by
+// default. (A write through a stale pointer is not tried on the quiet host: it lands
+// in freed heap memory and corrupts the heap.)
+TEST(FrameFaults, PointersKeptIntoAHandleFailUnderTheBusyHost) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    const std::string argument = "some argument";
+    host::CallOptions quiet;
+    quiet.busyHeap = false;
+
+    host::CallOutcome write = plugin->Call(6, argument);
+    ASSERT_EQ(1u, write.problems.size());
+    EXPECT_NE(std::string::npos, write.problems[0].find("after the host moved it")) << write.problems[0];
+
+    for (uint32_t index : {7u, 8u}) {  // reads before the lock, after the unlock
+        host::CallOutcome busy = plugin->Call(index, argument);
+        EXPECT_EQ(std::string(argument.size(), static_cast<char>(host::kMovedPoison)), busy.result) << index;
+        EXPECT_EQ(argument, plugin->Call(index, argument, quiet).result) << index;
+    }
+    // A well-behaved call is unaffected.
+    host::CallOutcome good = plugin->Call(5, "a|b");
+    EXPECT_EQ("b", good.result);
+    EXPECT_TRUE(good.problems.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A plug-in built on the shared frame whose functions misbehave on purpose, so that
 // the tests can show what the frame and the host simulator do about it.
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -37,10 +38,43 @@ void EchoesParameterTwo(Handle argument, Handle result) {
     fmx::WriteResult(result, fmx::ToHost(fmx::Parameter(argument, 2)));
 }
 
+// Keeps a pointer into the result across a resize and writes through it.
+void WritesAfterTheResultMoved(Handle, Handle result) {
+    fmx::HostCallRecord* record = fmx::CurrentRecord();
+    record->setHandleSize(result, 4);
+    char* bytes = *result;
+    record->setHandleSize(result, 8);
+    std::memcpy(bytes, "late", 4);
+}
+
+// Takes the argument's address before locking it and reads through it afterwards.
+void ReadsTheArgumentBeforeItsLock(Handle argument, Handle result) {
+    fmx::HostCallRecord* record = fmx::CurrentRecord();
+    const char* bytes = *argument;
+    const int32_t size = record->getHandleSize(argument);
+    record->beforeLock(argument);
+    record->lockHandle(argument);
+    fmx::WriteResultText(result, bytes, static_cast<uint32_t>(size));
+    record->unlockHandle(argument);
+}
+
+// Reads the argument under a lock, unlocks it, then reads again through the old pointer.
+void ReadsTheArgumentAfterItsUnlock(Handle argument, Handle result) {
+    fmx::HostCallRecord* record = fmx::CurrentRecord();
+    const int32_t size = record->getHandleSize(argument);
+    record->lockHandle(argument);
+    const char* bytes = *argument;
+    record->unlockHandle(argument);
+    fmx::WriteResultText(result, bytes, static_cast<uint32_t>(size));
+}
+
 const fmx::FunctionEntry kFunctions[] = {
     {0, "Version", fmx::VersionFunction}, {1, "Throws", Throws},
     {2, "ExhaustsMemory", ExhaustsMemory}, {3, "LeavesLocked", LeavesLocked},
     {4, "UnlocksTwice", UnlocksTwice},     {5, "EchoesParameterTwo", EchoesParameterTwo},
+    {6, "WritesAfterTheResultMoved", WritesAfterTheResultMoved},
+    {7, "ReadsTheArgumentBeforeItsLock", ReadsTheArgumentBeforeItsLock},
+    {8, "ReadsTheArgumentAfterItsUnlock", ReadsTheArgumentAfterItsUnlock},
 };
 
 }  // namespace
