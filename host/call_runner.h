@@ -12,6 +12,7 @@ namespace host {
 struct RunSettings {
     bool raw = false;          // results as bytes (single call) or \xHH (script)
     bool memoryError = false;  // the host refuses every resize
+    bool quietHost = false;    // no heap churn, no moving handles: for timing
     bool trace = false;        // every callback on stderr
     bool time = false;         // the calls' own time on stderr
     unsigned long repeat = 1;  // calls of the same function; the last one is shown

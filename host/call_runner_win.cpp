@@ -12,6 +12,7 @@ CallReport RunCall(Plugin& plugin, uint32_t index, const std::string& argument,
     CallReport report;
     CallOptions options;
     options.memoryError = settings.memoryError;
+    options.busyHeap = !settings.quietHost;
     if (settings.trace)
         options.trace = [](const std::string& line) {
             std::fprintf(stderr, "trace: %s\n", line.c_str());

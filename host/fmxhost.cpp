@@ -37,6 +37,9 @@ const char kUsage[] =
     "  --raw              print the result's bytes unconverted (default: Mac Roman\n"
     "                     converted to UTF-8, nothing added)\n"
     "  --memory-error     the host refuses every resize of the result (memory error)\n"
+    "  --quiet-host       a host that neither churns its heap nor moves handles\n"
+    "                     during callbacks (default: it does both, to catch stale\n"
+    "                     pointers); for timing with --time\n"
     "  --host-version N   the host version of the start-up call (default 50)\n"
     "  --trace            every callback the plug-in makes into the host, in order,\n"
     "                     on stderr: 'trace: get size argument -> 6', 'trace: lock\n"
@@ -189,6 +192,8 @@ int main() {
             settings.raw = true;
         } else if (a == "--memory-error") {
             settings.memoryError = true;
+        } else if (a == "--quiet-host") {
+            settings.quietHost = true;
         } else if (a == "--trace") {
             settings.trace = true;
         } else if (a == "--time") {
