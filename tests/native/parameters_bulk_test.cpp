@@ -75,7 +75,8 @@ TEST(ResultConversion, MatchesTheByteByByteReferenceOnLargeRandomTexts) {
             const int32_t inPlaceLength = fmx::ToHostInPlace(&inPlace[0], length);
             ASSERT_EQ(static_cast<int32_t>(expected.size()), inPlaceLength);
             EXPECT_TRUE(expected == inPlace.substr(0, inPlaceLength)) << "in place, size " << size;
-            EXPECT_EQ('\0', inPlace[inPlaceLength]);
+            // An empty text is left as it is, with no terminator written.
+            EXPECT_EQ(size ? '\0' : '\x55', inPlace[inPlaceLength]);
         }
     }
 }
