@@ -3,31 +3,81 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace fmx {
 namespace {
 
-// The bulk loops below look at a machine word at a time and fall back to the
-// byte loop only for a word that holds a byte needing more than a plain copy.
+// The bulk loops below skip over runs of bytes that need no more than a plain copy
+// a block at a time, and fall back to the byte loop only for a block that holds a
+// byte needing more: 16 bytes at a time where the processor has SSE2 (every one
+// that runs the host today), else a machine word at a time.
 typedef std::conditional<sizeof(void*) == 8, uint64_t, uint32_t>::type Word;
 const size_t kWord = sizeof(Word);
 const Word kOnes = static_cast<Word>(~static_cast<Word>(0)) / 0xFF;  // 0x0101...
 const Word kHighs = kOnes * 0x80;
 const Word kLineFeeds = kOnes * 0x0A;
+const size_t kBlock = 16;  // the fall-back to the byte loop covers this many bytes
 
-inline Word Load(const unsigned char* p) {
-    Word w;
-    std::memcpy(&w, p, kWord);
-    return w;
-}
-
-inline void Store(unsigned char* p, Word w) { std::memcpy(p, &w, kWord); }
+// Which bytes end a run: zero and LF (lineEnds), 80..FF (highs).
+struct Stops {
+    bool lineEnds;
+    bool highs;
+};
 
 // Non-zero when some byte of w is zero (exact as a yes/no answer).
 inline Word HasZero(Word w) { return (w - kOnes) & ~w & kHighs; }
 
-// A word the result conversion may copy as it is: no byte at or above 0x80 (the
-// only ones the table changes), no LF, no zero.
-inline bool PlainForResult(Word w) { return !((w & kHighs) | HasZero(w) | HasZero(w ^ kLineFeeds)); }
+// The length of the run of whole words at the start of in[0..n) without a stop
+// byte; the run is copied to out unless out is null. out may be in itself or lie
+// before it: each word is read before anything is written over it.
+size_t PlainRunWords(const unsigned char* in, size_t n, unsigned char* out, Stops stops) {
+    size_t i = 0;
+    for (; i + kWord <= n; i += kWord) {
+        Word w;
+        std::memcpy(&w, in + i, kWord);
+        Word stop = stops.highs ? (w & kHighs) : 0;
+        if (stops.lineEnds) stop |= HasZero(w) | HasZero(w ^ kLineFeeds);
+        if (stop) break;
+        if (out) std::memcpy(out + i, &w, kWord);
+    }
+    return i;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// As PlainRunWords, 16 bytes at a time.
+__attribute__((target("sse2"))) size_t PlainRunSse2(const unsigned char* in, size_t n, unsigned char* out,
+                                                    Stops stops) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8(0x0A);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        int stop = stops.highs ? _mm_movemask_epi8(v) : 0;
+        if (stops.lineEnds)
+            stop |= _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, lineFeed)));
+        if (stop) break;
+        if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+    return i;
+}
+
+bool HaveSse2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+}
+bool g_sse2 = HaveSse2();
+
+inline size_t PlainRun(const unsigned char* in, size_t n, unsigned char* out, Stops stops) {
+    return g_sse2 ? PlainRunSse2(in, n, out, stops) : PlainRunWords(in, n, out, stops);
+}
+#else
+inline size_t PlainRun(const unsigned char* in, size_t n, unsigned char* out, Stops stops) {
+    return PlainRunWords(in, n, out, stops);
+}
+#endif
 
 // True when the table leaves 00..7F unchanged, as every table of the plug-ins does.
 bool LowHalfUnchanged(const CharTable& table) {
@@ -39,39 +89,27 @@ bool LowHalfUnchanged(const CharTable& table) {
 // to[0..n) = table applied to from[0..n).
 void CopyThrough(const unsigned char* from, size_t n, const CharTable& table, char* to) {
     unsigned char* out = reinterpret_cast<unsigned char*>(to);
+    const bool lowHalfUnchanged = LowHalfUnchanged(table);
     size_t i = 0;
-    if (LowHalfUnchanged(table)) {
-        for (; i + kWord <= n; i += kWord) {
-            const Word w = Load(from + i);
-            if (w & kHighs) {
-                for (size_t k = i; k < i + kWord; ++k) out[k] = table[from[k]];
-            } else {
-                Store(out + i, w);
-            }
-        }
+    while (i < n) {
+        if (lowHalfUnchanged) i += PlainRun(from + i, n - i, out + i, Stops{false, true});
+        const size_t end = i + kBlock < n ? i + kBlock : n;
+        for (; i < end; ++i) out[i] = table[from[i]];
     }
-    for (; i < n; ++i) out[i] = table[from[i]];
 }
 
-// The result conversion from text[0..length) into out (which may be text itself:
-// out never runs ahead of the byte being read). Returns the converted length.
+// The result conversion from text[0..length) into `to`, which may be text itself:
+// the output never runs ahead of the byte being read. Returns the converted length.
 int32_t ConvertToHost(const char* text, int32_t length, char* to) {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     unsigned char* out = reinterpret_cast<unsigned char*>(to);
     const size_t n = static_cast<size_t>(length);
     size_t i = 0, o = 0;
     while (i < n) {
-        if (i + kWord <= n) {
-            const Word w = Load(in + i);
-            if (PlainForResult(w)) {
-                Store(out + o, w);
-                i += kWord;
-                o += kWord;
-                continue;
-            }
-        }
-        // One word (or the tail) byte by byte.
-        const size_t end = i + kWord < n ? i + kWord : n;
+        const size_t run = PlainRun(in + i, n - i, out + o, Stops{true, true});
+        i += run;
+        o += run;
+        const size_t end = i + kBlock < n ? i + kBlock : n;
         for (; i < end; ++i) {
             const unsigned char c = in[i];
             if (c == 0x0A) continue;
@@ -83,6 +121,15 @@ int32_t ConvertToHost(const char* text, int32_t length, char* to) {
 }
 
 }  // namespace
+
+bool UseSse2(bool wanted) {
+#if defined(__i386__) || defined(__x86_64__)
+    g_sse2 = wanted && HaveSse2();
+    return g_sse2;
+#else
+    return false && wanted;
+#endif
+}
 
 uint32_t Extract(const char* text, size_t size, int16_t number, uint32_t max,
                  const fmx::CharTable& table, bool rest, char* buffer) {
@@ -137,15 +184,10 @@ int32_t ToHostLength(const char* text, int32_t length) {
     const size_t n = static_cast<size_t>(length);
     size_t i = 0, counted = 0;
     while (i < n) {
-        if (i + kWord <= n) {
-            const Word w = Load(in + i);
-            if (!(HasZero(w) | HasZero(w ^ kLineFeeds))) {
-                i += kWord;
-                counted += kWord;
-                continue;
-            }
-        }
-        const size_t end = i + kWord < n ? i + kWord : n;
+        const size_t run = PlainRun(in + i, n - i, nullptr, Stops{true, false});
+        i += run;
+        counted += run;
+        const size_t end = i + kBlock < n ? i + kBlock : n;
         for (; i < end; ++i) {
             if (in[i] == 0) return static_cast<int32_t>(counted);
             if (in[i] != 0x0A) ++counted;

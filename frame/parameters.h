@@ -27,4 +27,9 @@ int32_t ToHostInPlace(char* text, int32_t length);
 int32_t ToHostCopy(const char* text, int32_t length, char* to);
 int32_t ToHostLength(const char* text, int32_t length);
 
+// The bulk copies above go 16 bytes at a time where the processor has SSE2, else a
+// word at a time. false keeps them to words (so that tests cover both); true goes
+// back to the processor's best. Returns whether SSE2 is now used.
+bool UseSse2(bool wanted);
+
 }  // namespace fmx

@@ -37,6 +37,7 @@ std::string ReferenceRest(const std::string& in, int number, size_t max) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    fmx::UseSse2((data[0] & 0x80) != 0);  // both block widths
     const int number = data[0] % 4 + 1;
     const size_t max = data[1];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);

@@ -55,7 +55,16 @@ std::string Random(std::mt19937& random, size_t size, Kind kind) {
 
 const Kind kKinds[] = {Kind::Lines, Kind::Latin, Kind::Binary, Kind::BinaryNoZero};
 
-TEST(ResultConversion, MatchesTheByteByByteReferenceOnLargeRandomTexts) {
+// Every test runs with SSE2 blocks (where the processor has them) and with words.
+class BlockWidth : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { fmx::UseSse2(GetParam()); }
+    void TearDown() override { fmx::UseSse2(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Both, BlockWidth, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Sse2" : "Words"; });
+
+TEST_P(BlockWidth, ResultConversionMatchesTheByteByByteReferenceOnLargeRandomTexts) {
     std::mt19937 random(20240611);
     for (Kind kind : kKinds) {
         for (size_t size : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(4 << 20) + 3}) {
@@ -81,12 +90,12 @@ TEST(ResultConversion, MatchesTheByteByByteReferenceOnLargeRandomTexts) {
     }
 }
 
-TEST(ResultConversion, EveryByteValueAtEveryPositionOfAWord) {
+TEST_P(BlockWidth, ResultConversionOfEveryByteValueAtEveryPositionOfABlock) {
     // A word with one special byte at each offset, from an unaligned start, so the
-    // fall-back from the word loop is exercised for each byte value and position.
+    // fall-back from the block loop is exercised for each byte value and position.
     for (int value = 0; value < 256; ++value) {
-        for (size_t at = 0; at < 24; ++at) {
-            std::string in = "x" + std::string(24, 'a');
+        for (size_t at = 0; at < 40; ++at) {
+            std::string in = "x" + std::string(40, 'a');
             in[1 + at] = static_cast<char>(value);
             const std::string expected = ReferenceToHost(in.substr(1));
             std::string copied(in.size() + 1, '\0');
@@ -98,7 +107,7 @@ TEST(ResultConversion, EveryByteValueAtEveryPositionOfAWord) {
     }
 }
 
-TEST(ExtractRest, MatchesTheByteByByteReferenceOnLargeRandomArguments) {
+TEST_P(BlockWidth, ExtractRestMatchesTheByteByByteReferenceOnLargeRandomArguments) {
     std::mt19937 random(7);
     const fmx::CharTable* tables[] = {&fmx::kFileHostToAnsi, &fmx::kUrlHostToAnsi, &fmx::kIdentity,
                                       &fmx::kCalendarTextHostToAnsi};
@@ -118,7 +127,7 @@ TEST(ExtractRest, MatchesTheByteByByteReferenceOnLargeRandomArguments) {
     }
 }
 
-TEST(ExtractRest, LeadingSeparatorsAndShortTails) {
+TEST_P(BlockWidth, ExtractRestWithLeadingSeparatorsAndShortTails) {
     struct {
         std::string text;
         int number;
