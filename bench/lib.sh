@@ -12,13 +12,13 @@
 # mapped to drive E:), OURS also runs from that build as a fourth command, BEFORE,
 # in the same rounds: today's figures beside the changed ones.
 # The commands run interleaved (ours, floor, peer, ours, floor, peer, ...) for
-# BENCH_ROUNDS rounds (at least 5): each round meets the machine in the same state,
+# BENCH_ROUNDS rounds (default 7, at least 5): each round meets the machine in the same state,
 # and the medians are compared. Peak memory is the largest resident size of any
 # run of that command.
 #   FMXHOST              the host simulator's command line under Wine (an array)
 #   floor NAME           the Windows path of a floor program
 #   winpath UNIXPATH     the Windows form of a path under the scratch drive
-BENCH_ROUNDS=${BENCH_ROUNDS:-5}
+BENCH_ROUNDS=${BENCH_ROUNDS:-7}
 [ "$BENCH_ROUNDS" -ge 5 ] || BENCH_ROUNDS=5
 
 FMXHOST=(wine 'D:\fmxhost.exe')
@@ -48,9 +48,11 @@ ratio() { [ -n "$1" ] && [ -n "$2" ] && awk "BEGIN{ if ($2 > 0) printf \"%.2f\",
 
 compare() {
     local label="$1" r which
+    # What earlier cases wrote reaches the disk first, not during these runs.
+    sync
     local -A times=() peak=([ours]=0 [floor]=0 [peer]=0 [before]=0)
     BEFORE=()
-    if [ -n "${BENCH_BASELINE:-}" ]; then
+    if [ -n "${BENCH_BASELINE:-}" ] && [ "${OURS[1]:-}" = "${FMXHOST[1]}" ]; then
         local word
         for word in "${OURS[@]}"; do BEFORE+=("${word/#D:\\/E:\\}"); done
     fi

@@ -3,7 +3,7 @@
 # case, the medians of our time, the floor's (a minimal Windows program doing the
 # same bare work under the same Wine) and a Linux peer's, measured interleaved in
 # the same run, their ratios and the peak memory. Builds the cross build first.
-#   BENCH_ROUNDS=N       rounds per case (default and least 5)
+#   BENCH_ROUNDS=N       rounds per case (default 7, at least 5)
 #   BENCH_BASELINE=DIR   also run another build's fmxhost and plug-ins (drive E:)
 set -euo pipefail
 cd "$(dirname "$0")/.."

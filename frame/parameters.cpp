@@ -64,6 +64,26 @@ __attribute__((target("sse2"))) size_t PlainRunSse2(const unsigned char* in, siz
     return i;
 }
 
+// The converted length of the run of whole blocks at the start of in[0..n) without
+// a zero byte (LFs are left out of the count): *scanned gets the run's length.
+__attribute__((target("sse2"))) size_t CountToZeroSse2(const unsigned char* in, size_t n, size_t* scanned) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8(0x0A);
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i lineFeeds = _mm_setzero_si128();  // two 64-bit sums
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) break;
+        lineFeeds = _mm_add_epi64(lineFeeds, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, lineFeed), one), zero));
+    }
+    // Each sum is below 2^31: a text is shorter than that.
+    const size_t dropped = static_cast<size_t>(_mm_cvtsi128_si32(lineFeeds)) +
+                           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(lineFeeds, lineFeeds)));
+    *scanned = i;
+    return i - dropped;
+}
+
 bool HaveSse2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse2");
@@ -73,9 +93,22 @@ bool g_sse2 = HaveSse2();
 inline size_t PlainRun(const unsigned char* in, size_t n, unsigned char* out, Stops stops) {
     return g_sse2 ? PlainRunSse2(in, n, out, stops) : PlainRunWords(in, n, out, stops);
 }
+
+// As the counting loop of ToHostLength: the converted length of a run at the
+// start of in[0..n) that holds no zero byte, its length into *scanned.
+inline size_t CountRun(const unsigned char* in, size_t n, size_t* scanned) {
+    if (g_sse2) return CountToZeroSse2(in, n, scanned);
+    *scanned = PlainRunWords(in, n, nullptr, Stops{true, false});
+    return *scanned;
+}
 #else
 inline size_t PlainRun(const unsigned char* in, size_t n, unsigned char* out, Stops stops) {
     return PlainRunWords(in, n, out, stops);
+}
+
+inline size_t CountRun(const unsigned char* in, size_t n, size_t* scanned) {
+    *scanned = PlainRunWords(in, n, nullptr, Stops{true, false});
+    return *scanned;
 }
 #endif
 
@@ -184,9 +217,9 @@ int32_t ToHostLength(const char* text, int32_t length) {
     const size_t n = static_cast<size_t>(length);
     size_t i = 0, counted = 0;
     while (i < n) {
-        const size_t run = PlainRun(in + i, n - i, nullptr, Stops{true, false});
-        i += run;
-        counted += run;
+        size_t scanned = 0;
+        counted += CountRun(in + i, n - i, &scanned);
+        i += scanned;
         const size_t end = i + kBlock < n ? i + kBlock : n;
         for (; i < end; ++i) {
             if (in[i] == 0) return static_cast<int32_t>(counted);

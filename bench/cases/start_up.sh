@@ -7,3 +7,8 @@ compare "start + load KQ_File + Version"
 OURS=("${FMXHOST[@]}" 'D:\KQ_URL.fmx' KQURL-Version)
 FLOOR=(wine "$(floor floor_start)")
 compare "start + load KQ_URL + Version"
+# The host simulator alone (it loads user32 and shell32 itself): the part of the
+# above that no plug-in can change.
+OURS=("${FMXHOST[@]}" --help)
+FLOOR=(wine "$(floor floor_start)")
+compare "start fmxhost alone (--help, no plug-in)"

@@ -26,6 +26,11 @@ else
     FLOOR=(wine "$(floor floor_download)" get "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
     PEER=(curl -s --noproxy '*' -o "$BENCH_DIR/curl.bin" "$url_base/50mb.bin")
     compare "KQURL-Get, 50.0 MB response into a file"
+    # What writing the Internet cache costs the bare download (the floor with the
+    # flags of KQURL-Get today).
+    OURS=(wine "$(floor floor_download)" get-cached "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
+    FLOOR=(wine "$(floor floor_download)" get "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
+    compare "    floor with the cache written / without"
 fi
 
 "${FMXHOST[@]}" 'D:\KQ_URL.fmx' --raw KQURL-ReadUrl "$url_base/50mb.txt" > "$BENCH_TMP/read.txt" 2>/dev/null || true
