@@ -160,7 +160,8 @@ bool UseSse2(bool wanted) {
     g_sse2 = wanted && HaveSse2();
     return g_sse2;
 #else
-    return false && wanted;
+    (void)wanted;
+    return false;
 #endif
 }
 
