@@ -60,8 +60,7 @@ void FileRead(fmx::Handle argument, fmx::Handle result) {
         fmx::WriteResult(result, fmx::kFileNotFound);
         return;
     }
-    const int32_t length = fmx::ToHostText(text.data.get(), static_cast<int32_t>(text.size));
-    if (length > 0) fmx::WriteResultText(result, text.data.get(), static_cast<uint32_t>(length));
+    fmx::WriteResultAsHostText(result, text.data.get(), static_cast<uint32_t>(text.size));
 }
 
 void FileCreate(fmx::Handle argument, fmx::Handle result) {

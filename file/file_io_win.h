@@ -25,8 +25,8 @@ ScopedHandle OpenChecked(const std::string& path, DWORD access, DWORD share, DWO
 // refuses everyone else: ERROR_ACCESS_DENIED for a read-only file, else 0.
 DWORD ReadOnlyRefusal(const std::string& path);
 
-// A file's bytes, with room for a terminating zero (ToHostText needs it). Not
-// zero-filled first: the read fills what is used.
+// A file's bytes, followed by a terminating zero. Not zero-filled first: the
+// read fills what is used.
 struct FileBytes {
     std::unique_ptr<char[]> data;
     size_t size = 0;

@@ -12,6 +12,7 @@
 #include "pickers_launch.h"
 #include "result_tokens.h"
 #include "scoped_win.h"
+#include "system_library_win.h"
 
 namespace kqfile {
 namespace {
@@ -22,6 +23,8 @@ const char kAllFilesFilter[] = "All\0*.*\0";  // the literal adds the closing ze
 const char kBrowseTitle[] = "Bitte einen Ordner ausw\xE4hlen";
 
 static_assert(sizeof(OPENFILENAMEA) == 88, "the dialog record of this platform version");
+
+typedef BOOL(WINAPI* OpenFileDialog)(OPENFILENAMEA*);
 
 // The file-open dialog moves the process's current folder to where the user
 // went; relative paths of later calls must not change with it.
@@ -74,7 +77,12 @@ void FilePath(fmx::Handle argument, fmx::Handle result) {
 
     std::string picked;
     CurrentFolderKeeper keeper;
-    if (GetOpenFileNameA(&dialog) == 1) picked = JoinSelection(selection.data(), selection.size());
+    // comdlg32 (and what it loads) only when the dialog is wanted: a plug-in that
+    // imported it would load it with every start of the host. Missing, it reads as
+    // a cancelled dialog.
+    const fmx::SystemLibrary dialogs("comdlg32.dll");
+    const auto openDialog = dialogs.Function<OpenFileDialog>("GetOpenFileNameA");
+    if (openDialog && openDialog(&dialog) == 1) picked = JoinSelection(selection.data(), selection.size());
     fmx::WriteResult(result, fmx::ToHost(std::move(picked)));
 }
 

@@ -37,6 +37,12 @@ void WriteResultText(Handle result, const char* text, uint32_t length);
 // first zero byte); the buffer holds length + 1 bytes. Returns the new length.
 int32_t ToHostText(char* text, int32_t length);
 
+// Writes text[0..size) converted as ToHostText converts (LF dropped, cut at the
+// first zero byte) as the result: the handle is sized once to the converted length
+// and the conversion writes straight into it, with no copy in between. An empty
+// conversion writes nothing. Returns the converted length.
+uint32_t WriteResultAsHostText(Handle result, const char* text, uint32_t size);
+
 // Conveniences over the above for handlers.
 std::string Parameter(Handle argument, int16_t number, uint32_t max = 255);
 // From parameter `number` to the end of the argument; the limit is the argument's

@@ -53,6 +53,16 @@ void WriteResultText(Handle result, const char* text, uint32_t length) {
 
 int32_t ToHostText(char* text, int32_t length) { return fmx::ToHostInPlace(text, length); }
 
+uint32_t WriteResultAsHostText(Handle result, const char* text, uint32_t size) {
+    const int32_t length = fmx::ToHostLength(text, static_cast<int32_t>(size));
+    if (length <= 0) return 0;
+    HostCallRecord* record = CurrentRecord();
+    record->setHandleSize(result, length);
+    if (record->memError() != 0) return static_cast<uint32_t>(length);
+    fmx::ToHostCopy(text, static_cast<int32_t>(size), *result);
+    return static_cast<uint32_t>(length);
+}
+
 std::string Parameter(Handle argument, int16_t number, uint32_t max) {
     std::vector<char> buffer(static_cast<size_t>(max) + 1);
     uint32_t length = 0;

@@ -21,4 +21,15 @@ uint32_t Extract(const char* text, size_t size, int16_t number, uint32_t max,
 // length; text[new length] is set to zero (the buffer holds length + 1 bytes).
 int32_t ToHostInPlace(char* text, int32_t length);
 
+// The same conversion from text[0..length) into `to` (room for the converted
+// length, which ToHostLength gives beforehand; no terminator stored). Returns the
+// converted length; 0 for a length of 0 or less.
+int32_t ToHostCopy(const char* text, int32_t length, char* to);
+int32_t ToHostLength(const char* text, int32_t length);
+
+// The bulk copies above go 16 bytes at a time where the processor has SSE2, else a
+// word at a time. false keeps them to words (so that tests cover both); true goes
+// back to the processor's best. Returns whether SSE2 is now used.
+bool UseSse2(bool wanted);
+
 }  // namespace fmx

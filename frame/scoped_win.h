@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <wininet.h>
 
+#include "system_library_win.h"
+
 namespace fmx {
 
 // A kernel handle (a file, an event). Invalid is INVALID_HANDLE_VALUE or null.
@@ -123,8 +125,14 @@ public:
     ShellAllocator(const ShellAllocator&) = delete;
     ShellAllocator& operator=(const ShellAllocator&) = delete;
     void Free(void* block) {
-        if (malloc_) malloc_->Free(block);
-        else CoTaskMemFree(block);
+        if (malloc_) {
+            malloc_->Free(block);
+            return;
+        }
+        // The shell's allocator is the task allocator; ole32 is loaded only here, so
+        // that no plug-in imports it.
+        const SystemLibrary ole("ole32.dll");
+        if (auto taskFree = ole.Function<void(WINAPI*)(void*)>("CoTaskMemFree")) taskFree(block);
     }
 
 private:

@@ -213,6 +213,15 @@ TEST_P(EachArtefact, VersionResourceIsStoredUnderLanguage1031) {
     FreeLibrary(module);
 }
 
+// The pickers load the dialog DLLs when first used: loading them (and what they
+// pull in) with every start of the host would cost most of the plug-in's start.
+TEST(FilePlugin, ImportsNoneOfThePickersDlls) {
+    PeFile pe(kqtest::ProgramFolder() + "\\KQ_File.fmx");
+    ASSERT_TRUE(pe.valid());
+    for (const std::string& dll : pe.Imports())
+        for (const char* lazy : {"comdlg32.dll", "ole32.dll", "comctl32.dll"}) EXPECT_NE(lazy, Lower(dll));
+}
+
 INSTANTIATE_TEST_SUITE_P(Plugins, EachArtefact, ::testing::ValuesIn(kArtefacts),
                          [](const ::testing::TestParamInfo<Artefact>& info) {
                              std::string name = info.param.file;

@@ -53,6 +53,50 @@ TEST_F(FileContent, ReadOfNothingLeavesTheResultEmptyAndFailuresGiveError2) {
         EXPECT_EQ("<<ERROR : 2>>", Call("File_Read", path)) << path;
 }
 
+// Large files of every kind of byte come back exactly as the one-byte files say
+// each byte converts, through one resize of the result; a host that fails the
+// resize gets nothing written past it.
+TEST_F(FileContent, ReadOfLargeRandomFilesMatchesTheOneByteConversions) {
+    std::string table(256, '\0');
+    for (int b = 1; b < 256; ++b) {
+        if (b == '\n') continue;
+        ASSERT_TRUE(WriteFileBytes(Path("one.txt"), std::string(1, static_cast<char>(b))));
+        const std::string one = Call("File_Read", Path("one.txt"));
+        ASSERT_EQ(1u, one.size()) << b;
+        table[b] = one[0];
+    }
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int kind = 0; kind < 3; ++kind) {
+        std::string bytes((3 << 20) + 5, '\0');
+        for (char& c : bytes) {
+            const unsigned r = next();
+            c = kind == 0   ? (r % 60 == 0 ? '\n' : static_cast<char>(' ' + r % 95))  // lines of text
+                : kind == 1 ? static_cast<char>(1 + r % 255)                        // any byte but zero
+                            : static_cast<char>(r % 7 ? 'a' + r % 26 : 0xC0 + r % 64);  // accented text
+        }
+        if (kind == 1) bytes[bytes.size() - 100] = '\0';  // the text ends there
+        std::string expected;
+        for (unsigned char c : bytes) {
+            if (c == '\n') continue;
+            if (c == 0) break;
+            expected.push_back(table[c]);
+        }
+        ASSERT_TRUE(WriteFileBytes(Path("big.txt"), bytes));
+        const host::CallOutcome outcome = Outcome("File_Read", Path("big.txt"));
+        EXPECT_EQ(1, outcome.resizeCount);
+        EXPECT_TRUE(outcome.problems.empty());
+        EXPECT_TRUE(expected == outcome.result) << "kind " << kind << ": " << expected.size() << " bytes expected, "
+                                                << outcome.result.size() << " read";
+    }
+    host::CallOptions failing;
+    failing.memoryError = true;
+    const host::CallOutcome refused = Outcome("File_Read", Path("big.txt"), failing);
+    EXPECT_EQ(1, refused.resizeCount);
+    EXPECT_EQ(host::kUnwrittenSentinel, refused.result);
+    EXPECT_TRUE(refused.problems.empty());
+}
+
 // A file larger than a 32-bit process can hold: an error token, no crash, and the
 // function keeps working afterwards. The file is sparse and costs no disk.
 TEST_F(FileContent, FilesTooLargeForMemoryGiveErrorTokens) {
