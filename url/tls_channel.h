@@ -36,6 +36,7 @@ private:
     bool Handshake();
     bool ReadMore();
     bool Verified() const;
+    void SendCloseNotify();
 
     SOCKET socket_;
     const Deadline& deadline_;
@@ -44,7 +45,10 @@ private:
     CtxtHandle context_ = {};
     bool haveCredentials_ = false;
     bool haveContext_ = false;
-    bool closed_ = false;
+    bool closed_ = false;          // the server's close_notify arrived
+    bool closedByPeer_ = false;    // the last receive found the connection closed
+    bool emptyRecordLast_ = false; // the last record decrypted held no data
+    bool sentCloseNotify_ = false;
     SecPkgContext_StreamSizes sizes_ = {};
     std::vector<char> incoming_;  // received, not yet decrypted
     std::string plain_;           // decrypted, not yet taken

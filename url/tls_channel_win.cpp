@@ -100,6 +100,7 @@ bool TlsChannel::ReadMore() {
     if (incoming_.size() >= kMaxIncoming) return false;
     char buffer[16 * 1024];
     const int n = ReceiveSome(socket_, buffer, sizeof buffer, deadline_);
+    closedByPeer_ = n == 0;
     if (n <= 0) return false;
     incoming_.insert(incoming_.end(), buffer, buffer + n);
     return true;
@@ -121,6 +122,12 @@ bool TlsChannel::Verified() const {
     PCCERT_CHAIN_CONTEXT chain = nullptr;
     bool trusted = CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &chainPara, 0,
                                            nullptr, &chain) != FALSE;
+    // Any fault of the chain itself fails it: the policy check below does not see
+    // every one everywhere (Wine's passes a chain that ends at an issuer nobody
+    // has, never reaching a trusted root). Revocation is not asked for, so an
+    // unknown revocation status is no fault.
+    const DWORD notAsked = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+    if (trusted && (chain->TrustStatus.dwErrorStatus & ~notAsked) != 0) trusted = false;
     if (trusted) {
         std::wstring server = Wide(host_);
         SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
@@ -135,8 +142,8 @@ bool TlsChannel::Verified() const {
         // Untrusted root, expired, wrong use, wrong name: each is an error here.
         trusted = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) &&
                   result.dwError == 0;
-        CertFreeCertificateChain(chain);
     }
+    if (chain) CertFreeCertificateChain(chain);
     CertFreeCertificateContext(certificate);
     return trusted;
 }
@@ -192,12 +199,37 @@ int TlsChannel::Receive(char* buffer, int size) {
                 incoming_.swap(extra);
                 if (status == SEC_I_CONTEXT_EXPIRED) closed_ = true;  // the server's close_notify
                 if (status == SEC_I_RENEGOTIATE && !Handshake()) return -1;
+                // Some TLS stacks (Wine's) give the server's close_notify as an
+                // authenticated record without data: answer with ours, and a close
+                // of the connection right after it is the server's clean close.
+                // (A close after data, or after nothing authenticated, is not.)
+                emptyRecordLast_ = status == SEC_E_OK && plain_.empty() && incoming_.empty();
+                if (emptyRecordLast_) SendCloseNotify();
                 continue;
             }
             if (status != SEC_E_INCOMPLETE_MESSAGE) return -1;
         }
-        if (!ReadMore()) return -1;
+        const bool afterEmptyRecord = emptyRecordLast_;
+        emptyRecordLast_ = false;
+        if (!ReadMore()) return afterEmptyRecord && incoming_.empty() && closedByPeer_ ? 0 : -1;
     }
+}
+
+void TlsChannel::SendCloseNotify() {
+    if (sentCloseNotify_) return;
+    sentCloseNotify_ = true;
+    DWORD shutdown = SCHANNEL_SHUTDOWN;
+    SecBuffer control = {sizeof shutdown, SECBUFFER_TOKEN, &shutdown};
+    SecBufferDesc controlDesc = {SECBUFFER_VERSION, 1, &control};
+    if (ApplyControlToken(&context_, &controlDesc) != SEC_E_OK) return;
+    SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
+    SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
+    ULONG attributes = 0;
+    InitializeSecurityContextA(&credentials_, &context_, const_cast<char*>(host_.c_str()), kWanted, 0, 0, nullptr,
+                               0, &context_, &outDesc, &attributes, nullptr);
+    OwnedToken token(&out[0]);
+    if (out[0].pvBuffer && out[0].cbBuffer > 0)
+        SendAll(socket_, static_cast<const char*>(out[0].pvBuffer), out[0].cbBuffer, deadline_);
 }
 
 }  // namespace kqurl
