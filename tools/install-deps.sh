@@ -5,7 +5,7 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 xvfb xauth x11-utils cmake googletest \
          g++ clang libclang-rt-14-dev time imagemagick curl python3 \
-         python3-markdown zip unzip file; do
+         python3-markdown zip unzip file openssl; do
     have_pkg "$p" || need+=("$p")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

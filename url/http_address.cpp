@@ -61,6 +61,8 @@ Address SplitHttpAddress(const std::string& address) {
     if (portColon != std::string::npos) {
         parts.port = ReadPort(hostPart.substr(portColon + 1));
         hostPart.resize(portColon);
+    } else if (parts.scheme == "HTTPS") {
+        parts.port = 443;
     }
     parts.host = hostPart;
 

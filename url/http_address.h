@@ -8,7 +8,8 @@ struct Address {
     std::string scheme;  // upper case, at most 19 characters; "HTTP" when none is named
     std::string host;    // upper case, without the port, at most 255 characters
     std::string path;    // as written, at most 1023 characters; may be empty
-    int port = 80;       // atoi of the text after the host's ":", 80 when none
+    int port = 80;       // atoi of the text after the host's ":"; when none, 443 for
+                         // the scheme "HTTPS", 80 for any other
 };
 
 const size_t kMaxScheme = 19;

@@ -10,14 +10,17 @@ enum class Exchange {
     kNoMemory,  // the answer does not fit in memory
 };
 
-// One request and its response over a new socket; the caller holds a started
-// fmx::WinsockStartup. Fails when the scheme is not HTTP, the host is empty or
+// One request and its response over a new socket, inside TLS for the scheme HTTPS
+// (the system's TLS; the certificate must chain to a trusted root, be valid now
+// and name the host); the caller holds a started fmx::WinsockStartup. The request
+// bytes are the same for both schemes. Fails when the scheme is neither HTTP nor
+// HTTPS, the TLS handshake or the certificate check fails, the host is empty or
 // does not resolve, the port is outside 1..65535, the address holds a control
 // byte, or the socket or the connection cannot be had; shows nothing. The whole
 // exchange has one deadline, and each connect, send and receive its own time-out:
 // when either expires, or the connection is reset, the exchange fails, whatever
 // arrived. Only the server's
-// clean close ends a good answer: then *responseBody is the body exactly as
+// clean close (over TLS: its close_notify) ends a good answer: then *responseBody is the body exactly as
 // received (the header section skipped; it may be at most 64 KB). `body` null: a
 // GET; otherwise a POST of these bytes.
 Exchange HttpExchange(const std::string& address, const std::string& extraHeader,

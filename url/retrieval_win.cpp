@@ -15,6 +15,11 @@ namespace {
 // Reads from the network ask for this much at a time.
 const DWORD kReadSize = 1 << 16;
 
+// Every request: redirects are followed by hand, and WinINet never asks the user
+// anything (a certificate it cannot verify is an error, not a question). No flag
+// that ignores a certificate problem is ever set.
+const DWORD kQuietFlags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI;
+
 bool Fail(DWORD code, std::string* error) {
     *error = Describe(code);
     return false;
@@ -142,7 +147,7 @@ bool Retrieval::SendTo(const std::string& address, DWORD flags, std::string* err
     if (!connection_.get()) return FailLast(error);
     const std::string object = std::string(path[0] ? path.data() : "/") + extra.data();
     answer_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), nullptr, nullptr, nullptr,
-                                   flags | INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0),
+                                   flags | kQuietFlags | (secure ? INTERNET_FLAG_SECURE : 0),
                                    kContext));
     if (!answer_.get()) return FailLast(error);
     if (!SetTimeouts(answer_.get())) return FailLast(error);
@@ -179,7 +184,7 @@ bool Retrieval::OpenAuthenticated(const std::string& server, const std::string& 
 
 bool Retrieval::SendAuthenticated(const std::string& object, std::string* error) {
     answer_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, nullptr,
-                                   INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
+                                   INTERNET_FLAG_EXISTING_CONNECT | kQuietFlags, kContext));
     if (!answer_.get() || !SetTimeouts(answer_.get())) return FailLast(error);
     if (!HttpAddRequestHeadersA(answer_.get(), authorization_.c_str(), static_cast<DWORD>(authorization_.size()),
                                 HTTP_ADDREQ_FLAG_ADD_IF_NEW))

@@ -25,7 +25,11 @@ TEST(SplitHttpAddress, SplitsAsTheClientReadsIt) {
         {"server/x", "HTTP", "SERVER", 80, "/x"},
         // No scheme but a port: the text before the ":" is taken as the scheme.
         {"server:8080/x", "SERVER", "8080", 80, "/x"},
-        {"https://server/", "HTTPS", "SERVER", 80, "/"},
+        // https: 443 when no port is named; a named port wins.
+        {"https://server/", "HTTPS", "SERVER", 443, "/"},
+        {"HTTPS://Server:8443/a", "HTTPS", "SERVER", 8443, "/a"},
+        {"https://server:0/", "HTTPS", "SERVER", 0, "/"},
+        {"httpsx://server/", "HTTPSX", "SERVER", 80, "/"},
         {"http://server?q=1", "HTTP", "SERVER", 80, "?q=1"},
         {"http://user:pw@server/x", "HTTP", "USER", 0, "@server/x"},
         {"http://server:abc/", "HTTP", "SERVER", 0, "/"},

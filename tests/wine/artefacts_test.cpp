@@ -116,7 +116,7 @@ TEST_P(EachArtefact, ExportsOnlyTheUndecoratedEntryAndImportsSystemDllsOnly) {
     const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll",
                                              "shell32.dll",  "shlwapi.dll", "comdlg32.dll", "comctl32.dll",
                                              "ole32.dll",    "ws2_32.dll",  "wsock32.dll",  "wininet.dll",
-                                             "version.dll",  "gdi32.dll"};
+                                             "version.dll",  "gdi32.dll",   "secur32.dll",  "crypt32.dll"};
     const auto imports = pe.Imports();
     EXPECT_FALSE(imports.empty());
     for (const std::string& dll : imports)

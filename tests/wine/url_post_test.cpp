@@ -127,7 +127,7 @@ TEST_F(FormPost, UnreachableServerShowsTheBoxAndKeepsTheFile) {
     ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
     const std::string unused = std::to_string(kqtest::UnusedPort());
     const std::string addresses[] = {
-        "https://127.0.0.1:" + std::to_string(server_.port()) + "/",  // not HTTP
+        "ftp://127.0.0.1:" + std::to_string(server_.port()) + "/",    // neither HTTP nor HTTPS
         "127.0.0.1:" + std::to_string(server_.port()) + "/x",        // the scheme reads "127.0.0.1"
         "http://127.0.0.1:" + unused + "/",                          // nobody listens
         "http://127.0.0.1:abc/",                                     // port 0
