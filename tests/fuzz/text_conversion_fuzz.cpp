@@ -6,34 +6,7 @@
 #include <string>
 
 #include "parameters.h"
-
-namespace {
-
-std::string ReferenceToHost(const std::string& in) {
-    std::string out;
-    for (unsigned char c : in) {
-        if (c == 0x0A) continue;
-        if (c == 0) break;
-        out.push_back(static_cast<char>(fmx::kAnsiToHost[c]));
-    }
-    return out;
-}
-
-std::string ReferenceRest(const std::string& in, int number, size_t max) {
-    size_t start = 0;
-    for (int field = 1; field < number; ++field) {
-        const size_t bar = in.find('|', start);
-        if (bar == std::string::npos) return "";
-        start = bar + 1;
-    }
-    if (start >= in.size() || in.size() - start > max) return "";
-    std::string out;
-    for (size_t i = start; i < in.size(); ++i)
-        out.push_back(static_cast<char>(fmx::kFileHostToAnsi[static_cast<unsigned char>(in[i])]));
-    return out;
-}
-
-}  // namespace
+#include "tests/reference/text_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -43,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
     const int32_t length = static_cast<int32_t>(text.size());
 
-    const std::string expected = ReferenceToHost(text);
+    const std::string expected = reference::ToHost(text);
     if (fmx::ToHostLength(text.data(), length) != static_cast<int32_t>(expected.size())) std::abort();
     std::string copied(expected.size() + 1, '\x55');
     const int32_t copiedLength = fmx::ToHostCopy(text.data(), length, &copied[0]);
@@ -52,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t inPlaceLength = fmx::ToHostInPlace(&inPlace[0], length);
     if (inPlace.substr(0, inPlaceLength) != expected) std::abort();
 
-    const std::string rest = ReferenceRest(text, number, max);
+    const std::string rest = reference::Rest(text, number, max, fmx::kFileHostToAnsi);
     std::string buffer(max + 1, '\x55');
     const uint32_t restLength = fmx::Extract(text.data(), text.size(), static_cast<int16_t>(number),
                                              static_cast<uint32_t>(max), fmx::kFileHostToAnsi, true, &buffer[0]);

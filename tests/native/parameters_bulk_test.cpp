@@ -2,6 +2,7 @@
 // random inputs of the kinds the plug-ins see: text of ASCII lines, text with
 // converted bytes, binary bytes with zeros. Results must be byte-identical.
 #include "parameters.h"
+#include "tests/reference/text_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -9,32 +10,6 @@
 #include <string>
 
 namespace {
-
-// The result conversion one byte at a time: LF dropped, converted, cut at zero.
-std::string ReferenceToHost(const std::string& in) {
-    std::string out;
-    for (unsigned char c : in) {
-        if (c == 0x0A) continue;
-        if (c == 0) break;
-        out.push_back(static_cast<char>(fmx::kAnsiToHost[c]));
-    }
-    return out;
-}
-
-// Parameter `number` to the end of the text, one byte at a time; 0 bytes when it
-// holds more than max.
-std::string ReferenceRest(const std::string& in, int number, size_t max, const fmx::CharTable& table) {
-    size_t start = 0;
-    for (int field = 1; field < number; ++field) {
-        const size_t bar = in.find('|', start);
-        if (bar == std::string::npos) return "";
-        start = bar + 1;
-    }
-    if (start >= in.size() || in.size() - start > max) return "";
-    std::string out;
-    for (size_t i = start; i < in.size(); ++i) out.push_back(static_cast<char>(table[static_cast<unsigned char>(in[i])]));
-    return out;
-}
 
 enum class Kind { Lines, Latin, Binary, BinaryNoZero };
 
@@ -69,7 +44,7 @@ TEST_P(BlockWidth, ResultConversionMatchesTheByteByByteReferenceOnLargeRandomTex
     for (Kind kind : kKinds) {
         for (size_t size : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(4 << 20) + 3}) {
             const std::string in = Random(random, size, kind);
-            const std::string expected = ReferenceToHost(in);
+            const std::string expected = reference::ToHost(in);
             const int32_t length = static_cast<int32_t>(in.size());
 
             EXPECT_EQ(static_cast<int32_t>(expected.size()), fmx::ToHostLength(in.data(), length));
@@ -97,7 +72,7 @@ TEST_P(BlockWidth, ResultConversionOfEveryByteValueAtEveryPositionOfABlock) {
         for (size_t at = 0; at < 40; ++at) {
             std::string in = "x" + std::string(40, 'a');
             in[1 + at] = static_cast<char>(value);
-            const std::string expected = ReferenceToHost(in.substr(1));
+            const std::string expected = reference::ToHost(in.substr(1));
             std::string copied(in.size() + 1, '\0');
             const int32_t length = fmx::ToHostCopy(in.data() + 1, static_cast<int32_t>(in.size() - 1), &copied[0]);
             ASSERT_EQ(expected, copied.substr(0, length)) << "byte " << value << " at " << at;
@@ -116,7 +91,7 @@ TEST_P(BlockWidth, ExtractRestMatchesTheByteByByteReferenceOnLargeRandomArgument
         for (const fmx::CharTable* table : tables) {
             const std::string text = "C:\\a\\b.txt|" + content;
             for (size_t max : {text.size(), content.size(), content.size() - 1}) {
-                const std::string expected = ReferenceRest(text, 2, max, *table);
+                const std::string expected = reference::Rest(text, 2, max, *table);
                 std::string buffer(max + 1, '\0');
                 const uint32_t length = fmx::Extract(text.data(), text.size(), 2, static_cast<uint32_t>(max),
                                                      *table, true, &buffer[0]);
@@ -135,7 +110,7 @@ TEST_P(BlockWidth, ExtractRestWithLeadingSeparatorsAndShortTails) {
     } rows[] = {{"a||\x8A|b", 2, 255}, {"a||\x8A|b", 3, 255}, {"a|||", 2, 255}, {"|x", 1, 255},
                 {"|x", 2, 255},     {"a|0123456789", 2, 10}, {"a|0123456789", 2, 9}, {"a|\x80\x81", 2, 1}};
     for (const auto& r : rows) {
-        const std::string expected = ReferenceRest(r.text, r.number, r.max, fmx::kFileHostToAnsi);
+        const std::string expected = reference::Rest(r.text, r.number, r.max, fmx::kFileHostToAnsi);
         std::string buffer(r.max + 1, '\0');
         const uint32_t length = fmx::Extract(r.text.data(), r.text.size(), static_cast<int16_t>(r.number),
                                              static_cast<uint32_t>(r.max), fmx::kFileHostToAnsi, true, &buffer[0]);
