@@ -52,6 +52,8 @@ bool ReadContent(Retrieval* from, std::string* content, std::string* error) {
         return false;
     }
     ContentText text;
+    const uint64_t announced = from->Announced();
+    text.Reserve(static_cast<size_t>(announced < limit ? announced : limit));
     uint64_t total = 0;
     const bool read = from->ReadAll(
         [&](const char* bytes, size_t size, std::string* failure) {
@@ -99,7 +101,11 @@ std::string PlainDownload(const std::string& address, const std::string& output)
     if (SchemeOf(address) == Scheme::kFile && CheckAddress(address) == 0) return CopyLocalFile(address, output);
     Retrieval retrieval;
     std::string error;
-    if (!retrieval.OpenAddress(address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, &error))
+    // As ReadUrl: nothing goes to the Internet cache (a second copy of every
+    // download, private documents included, left in the user's profile).
+    if (!retrieval.OpenAddress(address,
+                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY,
+                               &error))
         return error;
     return StoreContent(&retrieval, output);
 }
