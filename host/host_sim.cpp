@@ -41,7 +41,6 @@ struct Block {
 
 const size_t kGuard = 16;
 const char kGuardByte = '\xA5';
-const unsigned char kFreshByte = 0xCD;  // a busy host's grown handle bytes
 
 std::map<Handle, Block*> g_blocks;
 std::vector<std::string>* g_problems = nullptr;
@@ -162,7 +161,7 @@ void __stdcall SetHandleSize(Handle handle, int32_t size) {
         std::memcpy(data, block->data, block->size < newSize ? block->size : newSize);
         // The grown part holds whatever the heap held; a busy host shows it as garbage,
         // so that a plug-in counting on zeros there fails.
-        if (g_busyHeap && block->size < newSize) std::memset(data + block->size, kFreshByte, newSize - block->size);
+        if (g_busyHeap && block->size < newSize) std::memset(data + block->size, kGrownFill, newSize - block->size);
         Retire(block->data, block->size);
         block->data = data;
         block->capacity = newSize;

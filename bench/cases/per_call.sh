@@ -6,11 +6,14 @@ per_call_n=${BENCH_PER_CALL_N:-2000}
 if ! "${FMXHOST[@]}" --help 2>/dev/null | grep -q -- '--repeat'; then
     echo "per_call: skipped, this fmxhost has no --repeat/--time"
 else
-    printf x > "$BENCH_DIR/exists.txt"
-    target=$(winpath "$BENCH_DIR/exists.txt")
+    # A folder of its own: how many entries share it changes what a lookup costs.
+    mkdir -p "$BENCH_DIR/per_call"
+    printf x > "$BENCH_DIR/per_call/exists.txt"
+    target=$(winpath "$BENCH_DIR/per_call/exists.txt")
     # T from the 'time: T s ...' line on stderr, over N; nothing when there is none.
     seconds_each() {
-        awk -v n="$per_call_n" '$1 == "time:" && $3 == "s" {printf "%.9f", $2 / n; exit}' "$BENCH_TMP/stderr"
+        tr -d '\r' <"$BENCH_TMP/stderr" |
+            awk -v n="$per_call_n" '$1 == "time:" && $3 == "s" {printf "%.9f", $2 / n; exit}'
     }
     per_call() {
         local times="" floor_times="" r
@@ -29,5 +32,5 @@ else
         printf '%-46s %8.6f %8.6f %8s %9s\n' "$function per call (x$per_call_n)" "$PER_CALL" "$PER_CALL_FLOOR" - \
             "$(ratio "$PER_CALL" "$PER_CALL_FLOOR")"
     done
-    rm -f "$BENCH_DIR/exists.txt"
+    rm -rf "$BENCH_DIR/per_call"
 fi
