@@ -15,13 +15,15 @@
 # BENCH_ROUNDS rounds (default 7, at least 5): each round meets the machine in the same state,
 # and the medians are compared. Peak memory is the largest resident size of any
 # run of that command.
-#   FMXHOST              the host simulator's command line under Wine (an array)
+#   FMXHOST              the host simulator's command line under Wine (an array),
+#                        quiet (--quiet-host): the host's own churn is not measured
 #   floor NAME           the Windows path of a floor program
 #   winpath UNIXPATH     the Windows form of a path under the scratch drive
 BENCH_ROUNDS=${BENCH_ROUNDS:-7}
 [ "$BENCH_ROUNDS" -ge 5 ] || BENCH_ROUNDS=5
 
-FMXHOST=(wine 'D:\fmxhost.exe')
+# A quiet host: no heap churn or moving handles of its own in the figures.
+FMXHOST=(wine 'D:\fmxhost.exe' --quiet-host)
 floor() { printf 'D:\\%s.exe' "$1"; }
 
 winpath() {  # scratch-drive path of a file under $KQ_SCRATCH
@@ -54,7 +56,11 @@ compare() {
     BEFORE=()
     if [ -n "${BENCH_BASELINE:-}" ] && [ "${OURS[1]:-}" = "${FMXHOST[1]}" ]; then
         local word
-        for word in "${OURS[@]}"; do BEFORE+=("${word/#D:\\/E:\\}"); done
+        for word in "${OURS[@]}"; do
+            # A baseline from before --quiet-host has no busy host to quieten.
+            [ "$word" = --quiet-host ] && [ -z "${BASELINE_QUIET:-}" ] && continue
+            BEFORE+=("${word/#D:\\/E:\\}")
+        done
     fi
     for ((r = 0; r < BENCH_ROUNDS; r++)); do
         for which in before ours floor peer; do

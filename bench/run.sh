@@ -29,6 +29,7 @@ kq_wine_up
 if [ -n "${BENCH_BASELINE:-}" ]; then
     BENCH_BASELINE=$(cd "$BENCH_BASELINE" && pwd)
     ln -sfn "$BENCH_BASELINE" "$WINEPREFIX/dosdevices/e:"
+    BASELINE_QUIET=$(wine 'E:\fmxhost.exe' --help 2>/dev/null | grep -o -m1 -- --quiet-host || true)
 fi
 # Wine's desktop process stays up for the whole run: no measured run starts it.
 wine 'D:\desktop_hold.exe' >/dev/null 2>&1 &

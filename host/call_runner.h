@@ -16,6 +16,7 @@ struct RunSettings {
     bool trace = false;        // every callback on stderr
     bool time = false;         // the calls' own time on stderr
     unsigned long repeat = 1;  // calls of the same function; the last one is shown
+    bool takeResult = false;   // the result's bytes taken from the handle, not copied
     int16_t hostVersion = 50;
 };
 

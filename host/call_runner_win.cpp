@@ -13,6 +13,7 @@ CallReport RunCall(Plugin& plugin, uint32_t index, const std::string& argument,
     CallOptions options;
     options.memoryError = settings.memoryError;
     options.busyHeap = !settings.quietHost;
+    options.takeResult = settings.takeResult;
     if (settings.trace)
         options.trace = [](const std::string& line) {
             std::fprintf(stderr, "trace: %s\n", line.c_str());

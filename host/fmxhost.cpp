@@ -131,10 +131,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     return ok;
 }
 
-void WriteOut(const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void WriteOut(const char* bytes, size_t size) {
+    std::fwrite(bytes, 1, size, stdout);
     std::fflush(stdout);
 }
+
+void WriteOut(const std::string& bytes) { WriteOut(bytes.data(), bytes.size()); }
 
 
 bool ParseCount(const std::string& value, unsigned long low, unsigned long high, unsigned long* out) {
@@ -282,14 +284,19 @@ int main() {
     }
 
     plugin->Startup(settings.hostVersion);
+    settings.takeResult = true;
     const host::CallReport report = host::RunCall(*plugin, static_cast<uint32_t>(index), argument, settings);
     plugin->CallKind(4);
     const host::CallOutcome& outcome = report.last;
-    if (outcome.written) WriteOut(settings.raw ? outcome.result : host::ToUtf8(outcome.result));
+    const char* bytes = outcome.resultBytes.get();
+    if (outcome.written && settings.raw)
+        WriteOut(bytes, outcome.resultSize);
+    else if (outcome.written)
+        WriteOut(host::ToUtf8(bytes, outcome.resultSize));
     for (const std::string& problem : report.problems) std::fprintf(stderr, "fmxhost: %s\n", problem.c_str());
     if (settings.time) std::fprintf(stderr, "%s\n", host::TimeLine(report, settings.repeat).c_str());
     if (outcome.written)
-        std::fprintf(stderr, "result: %u bytes\n", static_cast<unsigned>(outcome.result.size()));
+        std::fprintf(stderr, "result: %u bytes\n", static_cast<unsigned>(outcome.resultSize));
     else
         std::fprintf(stderr, "result: not written\n");
     std::fflush(stderr);

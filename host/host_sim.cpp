@@ -33,6 +33,7 @@ static_assert(sizeof(Record) == 72, "record layout");
 struct Block {
     char* data;
     size_t size;
+    size_t capacity;  // bytes allocated before the guard
     int locks;
     bool result;
     const char* role;  // "argument" or "result", for the trace
@@ -85,7 +86,8 @@ char* Allocate(size_t size) {
 }
 
 Handle NewHandle(const std::string& bytes, bool result) {
-    Block* block = new Block{Allocate(bytes.size()), bytes.size(), 0, result, result ? "result" : "argument"};
+    Block* block = new Block{Allocate(bytes.size()), bytes.size(), bytes.size(), 0, result,
+                             result ? "result" : "argument"};
     if (!bytes.empty()) std::memcpy(block->data, bytes.data(), bytes.size());
     Handle handle = &block->data;
     g_blocks[handle] = block;
@@ -115,6 +117,7 @@ void MoveIfUnlocked(Block* block) {
     std::memcpy(data, block->data, block->size);
     Retire(block->data, block->size);
     block->data = data;
+    block->capacity = block->size;
 }
 
 // Every callback starts here: a busy host allocates while it serves the plug-in.
@@ -148,14 +151,22 @@ void __stdcall SetHandleSize(Handle handle, int32_t size) {
         g_memError = -108;
         return;
     }
-    char* data = Allocate(static_cast<size_t>(size));
-    std::memcpy(data, block->data, block->size < static_cast<size_t>(size) ? block->size : size);
-    if (block->size < static_cast<size_t>(size))
-        std::memset(data + block->size, 0, size - block->size);
     if (!GuardIntact(block)) Problem("bytes written past the end of a handle");
-    Retire(block->data, block->size);
-    block->data = data;
-    block->size = static_cast<size_t>(size);
+    const size_t newSize = static_cast<size_t>(size);
+    if (!g_busyHeap && newSize <= block->capacity) {
+        // A quiet host shrinks (or grows back) in place: the guard moves to the new end.
+        std::memset(block->data + newSize, kGuardByte, kGuard);
+    } else {
+        char* data = Allocate(newSize);
+        std::memcpy(data, block->data, block->size < newSize ? block->size : newSize);
+        // The grown part holds whatever the heap held; a busy host shows it as garbage,
+        // so that a plug-in counting on zeros there fails.
+        if (g_busyHeap && block->size < newSize) std::memset(data + block->size, kGrownFill, newSize - block->size);
+        Retire(block->data, block->size);
+        block->data = data;
+        block->capacity = newSize;
+    }
+    block->size = newSize;
     g_memError = 0;
 }
 
@@ -357,13 +368,21 @@ CallOutcome Plugin::Call(uint32_t index, const std::string& argument, const Call
         Problem("argument handle left locked " + std::to_string(argumentBlock->locks) + " time(s)");
     if (resultBlock->locks != 0)
         Problem("result handle left locked " + std::to_string(resultBlock->locks) + " time(s)");
-    if (std::string(argumentBlock->data, argumentBlock->size) != argument)
+    if (argumentBlock->size != argument.size() ||
+        (!argument.empty() && std::memcmp(argumentBlock->data, argument.data(), argument.size()) != 0))
         Problem("the argument text was changed");
     if (!GuardIntact(argumentBlock) || !GuardIntact(resultBlock))
         Problem("bytes written past the end of a handle");
-    outcome.result.assign(resultBlock->data, resultBlock->size);
+    outcome.written = resultBlock->size != kUnwrittenSentinel.size() ||
+                      std::memcmp(resultBlock->data, kUnwrittenSentinel.data(), kUnwrittenSentinel.size()) != 0;
+    if (options.takeResult) {  // the handle's bytes change hands: no copy of a large result
+        outcome.resultBytes.reset(resultBlock->data, std::default_delete<char[]>());
+        outcome.resultSize = resultBlock->size;
+        resultBlock->data = nullptr;
+    } else {
+        outcome.result.assign(resultBlock->data, resultBlock->size);
+    }
     outcome.resizeCount = g_resizeCount;
-    outcome.written = outcome.result != kUnwrittenSentinel;
     if (options.memoryError && outcome.written)
         Problem("the result was written although the host refused to resize it");
     if (!g_movedBlocks.Release())

@@ -24,11 +24,16 @@ struct CallOptions {
     // old bytes poisoned. A plug-in that keeps a pointer into a handle, or relies on
     // the heap staying still, fails at once.
     bool busyHeap = true;
+    // The result's bytes go to CallOutcome::resultBytes as the handle held them,
+    // not copied into CallOutcome::result (which stays empty).
+    bool takeResult = false;
 };
 
 struct CallOutcome {
     bool written = false;          // the plug-in resized the result handle or changed it
-    std::string result;            // the result handle's bytes
+    std::string result;            // the result handle's bytes (unless taken)
+    std::shared_ptr<const char> resultBytes;  // with CallOptions::takeResult: the
+    size_t resultSize = 0;                    // handle's own block and its size
     int resizeCount = 0;           // calls of the set-size callback on the result
     std::vector<std::string> problems;  // lock imbalance, bad handles, overruns
 };

@@ -86,11 +86,16 @@ bool FromUtf8(const std::string& utf8, std::string* out, std::string* bad) {
     return true;
 }
 
-std::string ToUtf8(const std::string& bytes) {
+std::string ToUtf8(const char* bytes, size_t size) {
     std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) AppendUtf8(&out, c < 0x80 ? c : kHigh[c - 0x80]);
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        AppendUtf8(&out, c < 0x80 ? c : kHigh[c - 0x80]);
+    }
     return out;
 }
+
+std::string ToUtf8(const std::string& bytes) { return ToUtf8(bytes.data(), bytes.size()); }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The host's character set (Mac Roman) to and from UTF-8, for the command line.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -10,5 +11,6 @@ bool FromUtf8(const std::string& utf8, std::string* out, std::string* bad);
 
 // Converts Mac Roman bytes to UTF-8.
 std::string ToUtf8(const std::string& bytes);
+std::string ToUtf8(const char* bytes, size_t size);
 
 }  // namespace host

@@ -10,6 +10,8 @@ namespace host {
 
 // Fills the bytes a handle left behind when it moved.
 const unsigned char kMovedPoison = 0xDB;
+// Fills the part by which a handle grew: a host does not clear it.
+const unsigned char kGrownFill = 0xCD;
 
 // Allocates and frees a few blocks of assorted sizes filled with garbage, as a host
 // does that builds texts and tables inside its callbacks.

@@ -1,8 +1,18 @@
 #include "content_text.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace kqurl {
+
+void ContentText::Reserve(size_t size) {
+    try {
+        text_.reserve(size);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
 
 void ContentText::Append(const char* bytes, size_t size) {
     while (size > 0) {

@@ -14,6 +14,9 @@ public:
     // Takes the next bytes of the content, in blocks of any size: a zero byte drops
     // the rest of its own 512-byte piece, later pieces are kept.
     void Append(const char* bytes, size_t size);
+    // Room for this many bytes of text, as announced before the content arrives. An
+    // announcement too large to reserve is no error: the text then grows as it comes.
+    void Reserve(size_t size);
     std::string& text() { return text_; }
 
 private:

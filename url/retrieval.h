@@ -28,6 +28,8 @@ public:
                            const std::string& password, const std::string& object, std::string* error);
     // The announced length when it exceeds `limit` (the content cannot be held).
     bool AnnouncedAbove(uint64_t limit) const;
+    // The announced length of the content (Content-Length); 0 when none was announced.
+    uint64_t Announced() const;
     // Reads to the end, then checks that the whole announced content arrived.
     bool ReadAll(const Take& take, std::string* error);
 

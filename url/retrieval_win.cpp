@@ -184,7 +184,8 @@ bool Retrieval::OpenAuthenticated(const std::string& server, const std::string& 
 
 bool Retrieval::SendAuthenticated(const std::string& object, std::string* error) {
     answer_.reset(HttpOpenRequestA(connection_.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, nullptr,
-                                   INTERNET_FLAG_EXISTING_CONNECT | kQuietFlags, kContext));
+                                   INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_CACHE_WRITE | kQuietFlags,
+                                   kContext));
     if (!answer_.get() || !SetTimeouts(answer_.get())) return FailLast(error);
     if (!HttpAddRequestHeadersA(answer_.get(), authorization_.c_str(), static_cast<DWORD>(authorization_.size()),
                                 HTTP_ADDREQ_FLAG_ADD_IF_NEW))
@@ -201,6 +202,11 @@ bool Retrieval::CheckAnswer(std::string* error) {
 bool Retrieval::AnnouncedAbove(uint64_t limit) const {
     uint64_t length = 0;
     return http_ && AnnouncedLength(answer_.get(), &length) && length > limit;
+}
+
+uint64_t Retrieval::Announced() const {
+    uint64_t length = 0;
+    return http_ && AnnouncedLength(answer_.get(), &length) ? length : 0;
 }
 
 bool Retrieval::ReadAll(const Take& take, std::string* error) {

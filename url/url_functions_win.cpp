@@ -2,7 +2,7 @@
 #include <shlwapi.h>
 #include <wininet.h>
 
-#include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -52,6 +52,8 @@ bool ReadContent(Retrieval* from, std::string* content, std::string* error) {
         return false;
     }
     ContentText text;
+    const uint64_t announced = from->Announced();
+    text.Reserve(static_cast<size_t>(announced < limit ? announced : limit));
     uint64_t total = 0;
     const bool read = from->ReadAll(
         [&](const char* bytes, size_t size, std::string* failure) {
@@ -99,7 +101,11 @@ std::string PlainDownload(const std::string& address, const std::string& output)
     if (SchemeOf(address) == Scheme::kFile && CheckAddress(address) == 0) return CopyLocalFile(address, output);
     Retrieval retrieval;
     std::string error;
-    if (!retrieval.OpenAddress(address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, &error))
+    // As ReadUrl: nothing goes to the Internet cache (a second copy of every
+    // download, private documents included, left in the user's profile).
+    if (!retrieval.OpenAddress(address,
+                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY,
+                               &error))
         return error;
     return StoreContent(&retrieval, output);
 }
@@ -128,30 +134,27 @@ std::string ReadAddress(const std::string& address, const std::string& user, con
     return content;
 }
 
-// The content of a local file, or "<<ERROR : 2>>" when it cannot be opened or read.
-std::string ReadLocalFile(const std::string& path) {
+// The bytes of a local file; false when it cannot be opened or read whole.
+bool ReadLocalFile(const std::string& path, std::unique_ptr<char[]>* bytes, uint32_t* size) {
     fmx::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.valid()) return fmx::kFileNotFound;
-    LARGE_INTEGER size;
+    if (!file.valid()) return false;
+    LARGE_INTEGER length;
     // The host's result handle holds at most 2 GB.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFE) return fmx::kFileNotFound;
-    std::string bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-    } catch (const std::exception&) {  // no memory for it in this process
-        return fmx::kFileNotFound;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
+    if (!GetFileSizeEx(file.get(), &length) || length.QuadPart > 0x7FFFFFFE) return false;
+    // Not zero-filled: every byte kept is read over.
+    bytes->reset(new (std::nothrow) char[static_cast<size_t>(length.QuadPart)]);
+    if (!*bytes) return false;  // no memory for it in this process
+    uint32_t done = 0;
+    while (done < length.QuadPart) {
         DWORD read = 0;
-        if (!::ReadFile(file.get(), &bytes[done], static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return fmx::kFileNotFound;
+        if (!::ReadFile(file.get(), bytes->get() + done, static_cast<DWORD>(length.QuadPart - done), &read, nullptr))
+            return false;
         if (read == 0) break;  // the file became shorter since its size was taken
         done += read;
     }
-    bytes.resize(done);
-    return fmx::ToHost(std::move(bytes));
+    *size = done;
+    return true;
 }
 
 // The form post's answer, stored byte for byte: "<<OK>>" or the error description.
@@ -187,8 +190,12 @@ void GetFunction(fmx::Handle argument, fmx::Handle result) {
 void ReadFileFunction(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1, kMaxFilePath);
-    const std::string text = ReadLocalFile(path);
-    if (!text.empty()) fmx::WriteResult(result, text);
+    std::unique_ptr<char[]> bytes;
+    uint32_t size = 0;
+    if (!ReadLocalFile(path, &bytes, &size))
+        fmx::WriteResult(result, fmx::kFileNotFound);
+    else  // converted straight into the result; an empty text writes nothing
+        fmx::WriteResultAsHostText(result, bytes.get(), size);
 }
 
 void ReadUrlFunction(fmx::Handle argument, fmx::Handle result) {
@@ -200,11 +207,13 @@ void ReadUrlFunction(fmx::Handle argument, fmx::Handle result) {
     if (!CheckWinsock(winsock)) return;
     std::string text;
     try {
-        text = fmx::ToHost(ReadAddress(address, user, password));
-    } catch (const std::bad_alloc&) {  // the content or its host copy does not fit
-        text = fmx::ToHost(Describe(ERROR_NOT_ENOUGH_MEMORY));
+        text = ReadAddress(address, user, password);
+    } catch (const std::bad_alloc&) {  // the content does not fit
+        text = Describe(ERROR_NOT_ENOUGH_MEMORY);
     }
-    fmx::WriteResult(result, text);
+    // Converted straight into the result; an empty text still empties it.
+    if (fmx::WriteResultAsHostText(result, text.data(), static_cast<uint32_t>(text.size())) == 0)
+        fmx::WriteResult(result, std::string());
 }
 
 void FormPostFunction(fmx::Handle argument, fmx::Handle result) {

@@ -1,23 +1,27 @@
 # Per-call latency without process start: the host simulator calls one function N
-# times in one process (fmxhost --repeat N --time: the calls' own time on stderr,
-# on the line before the last), against N rounds of FindFirstFileA and FindClose in
-# one process. Seconds per call.
+# times in one process (fmxhost --repeat N --time prints on stderr, before the last
+# line, 'time: T s for N calls, T/N s each'), against N rounds of FindFirstFileA and
+# FindClose in one process (its stderr: 'time: T s'). Seconds per call.
 per_call_n=${BENCH_PER_CALL_N:-2000}
 if ! "${FMXHOST[@]}" --help 2>/dev/null | grep -q -- '--repeat'; then
     echo "per_call: skipped, this fmxhost has no --repeat/--time"
 else
-    printf x > "$BENCH_DIR/exists.txt"
-    target=$(winpath "$BENCH_DIR/exists.txt")
-    # The number on the line before the last on stderr, over N.
+    # A folder of its own: how many entries share it changes what a lookup costs.
+    mkdir -p "$BENCH_DIR/per_call"
+    printf x > "$BENCH_DIR/per_call/exists.txt"
+    target=$(winpath "$BENCH_DIR/per_call/exists.txt")
+    # T from the 'time: T s ...' line on stderr, over N; nothing when there is none.
+    seconds_each() {
+        tr -d '\r' <"$BENCH_TMP/stderr" |
+            awk -v n="$per_call_n" '$1 == "time:" && $3 == "s" {printf "%.9f", $2 / n; exit}'
+    }
     per_call() {
-        local times="" floor_times="" t r
+        local times="" floor_times="" r
         for ((r = 0; r < BENCH_ROUNDS; r++)); do
             "${FMXHOST[@]}" "$@" >/dev/null 2>"$BENCH_TMP/stderr" || true
-            t=$(tail -n2 "$BENCH_TMP/stderr" | head -n1 | grep -o '[0-9][0-9.e+-]*' | head -n1)
-            times+="$(awk "BEGIN{printf \"%.9f\", $t / $per_call_n}") "
+            times+="$(seconds_each) "
             wine "$(floor floor_exist)" "$per_call_n" "$target" >/dev/null 2>"$BENCH_TMP/stderr" || true
-            t=$(grep -o '[0-9][0-9.e+-]*' "$BENCH_TMP/stderr" | head -n1)
-            floor_times+="$(awk "BEGIN{printf \"%.9f\", $t / $per_call_n}") "
+            floor_times+="$(seconds_each) "
         done
         PER_CALL=$(median <<<"$times") PER_CALL_FLOOR=$(median <<<"$floor_times")
     }
@@ -28,5 +32,5 @@ else
         printf '%-46s %8.6f %8.6f %8s %9s\n' "$function per call (x$per_call_n)" "$PER_CALL" "$PER_CALL_FLOOR" - \
             "$(ratio "$PER_CALL" "$PER_CALL_FLOOR")"
     done
-    rm -f "$BENCH_DIR/exists.txt"
+    rm -rf "$BENCH_DIR/per_call"
 fi

@@ -31,6 +31,11 @@ else
     OURS=(wine "$(floor floor_download)" get-cached "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
     FLOOR=(wine "$(floor floor_download)" get "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
     compare "    floor with the cache written / without"
+    # Get flushes the download to the disk before it replaces the output file: the
+    # floor that does the same.
+    OURS=("${FMXHOST[@]}" 'D:\KQ_URL.fmx' KQURL-Get "$url_base/50mb.bin|$(winpath "$BENCH_DIR/get.bin")")
+    FLOOR=(wine "$(floor floor_download)" get-flushed "$url_base/50mb.bin" "$(winpath "$BENCH_DIR/floor.bin")")
+    compare "    KQURL-Get against a floor that flushes too"
 fi
 
 "${FMXHOST[@]}" 'D:\KQ_URL.fmx' --raw KQURL-ReadUrl "$url_base/50mb.txt" > "$BENCH_TMP/read.txt" 2>/dev/null || true

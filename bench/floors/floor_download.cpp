@@ -1,7 +1,9 @@
 // The least a Windows program does to fetch an address with WinINet, with the
 // flags of the plug-in's calls (nothing written to the Internet cache): into a file (get) or into memory and out to stdout
-// (read); get-cached downloads with the flags that also write the Internet cache.
-// usage: floor_download get|get-cached URL FILE | floor_download read URL
+// (read); get-cached downloads with the flags that also write the Internet cache;
+// get-flushed flushes the file to the disk before closing it, as KQURL-Get does
+// before its download takes the output file's place.
+// usage: floor_download get|get-cached|get-flushed URL FILE | floor_download read URL
 #include <windows.h>
 #include <wininet.h>
 
@@ -10,7 +12,8 @@
 
 int main(int argc, char** argv) {
     const bool cached = argc == 4 && std::strcmp(argv[1], "get-cached") == 0;
-    const bool get = cached || (argc == 4 && std::strcmp(argv[1], "get") == 0);
+    const bool flushed = argc == 4 && std::strcmp(argv[1], "get-flushed") == 0;
+    const bool get = cached || flushed || (argc == 4 && std::strcmp(argv[1], "get") == 0);
     const bool read = argc == 3 && std::strcmp(argv[1], "read") == 0;
     if (!get && !read) return 2;
     HINTERNET session = InternetOpenA("floor", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
         }
     }
     if (read) WriteFile(out, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    if (flushed && !FlushFileBuffers(out)) return 1;
     if (get) CloseHandle(out);
     InternetCloseHandle(url);
     InternetCloseHandle(session);

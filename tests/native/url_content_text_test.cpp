@@ -1,6 +1,7 @@
 // ReadUrl's content text: a zero byte drops the rest of its own 512-byte piece.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "content_text.h"
@@ -56,6 +57,19 @@ TEST(ContentText, MixedContentInOddBlocks) {
     for (int i = 0; i < 200000; ++i) content += static_cast<char>((i * 7919) % 61);
     const std::string expected = Expected(content);
     for (size_t block : {3u, 500u, 1000u, 65536u}) EXPECT_EQ(expected, Fed(content, block));
+}
+
+// The announced length comes from the server: one no process can hold (or that is
+// false) must not stop the text from growing as the content arrives.
+TEST(ContentText, AnyAnnouncedLengthIsOnlyAHint) {
+    for (size_t announced : {size_t(0), size_t(3), size_t(1) << 20, SIZE_MAX / 2, SIZE_MAX}) {
+        SCOPED_TRACE(announced);
+        kqurl::ContentText text;
+        text.Reserve(announced);
+        const std::string content = std::string(600, 'r') + '\0' + "cut";
+        text.Append(content.data(), content.size());
+        EXPECT_EQ(Expected(content), text.text());
+    }
 }
 
 }  // namespace

@@ -95,6 +95,37 @@ TEST(FrameFaults, PointersKeptIntoAHandleFailUnderTheBusyHost) {
     EXPECT_TRUE(good.problems.empty());
 }
 
+// A resize neither clears nor copies more than a host would; the guard after the
+// handle's end still finds an overrun on either host, and the result's bytes can be
+// taken out of the handle instead of copied.
+TEST(FrameFaults, ResizesKeepTheirChecksOnEitherHost) {
+    auto plugin = LoadFaulty();
+    ASSERT_TRUE(plugin);
+    host::CallOptions busy, quiet;
+    quiet.busyHeap = false;
+    for (const host::CallOptions* options : {&busy, &quiet}) {
+        SCOPED_TRACE(options->busyHeap ? "busy host" : "quiet host");
+        host::CallOutcome overrun = plugin->Call(9, "", *options);
+        ASSERT_EQ(1u, overrun.problems.size());
+        EXPECT_EQ("bytes written past the end of a handle", overrun.problems[0]);
+        EXPECT_EQ("shru", overrun.result);
+
+        host::CallOptions taken = *options;
+        taken.takeResult = true;
+        host::CallOutcome good = plugin->Call(5, "a|bc", taken);
+        EXPECT_TRUE(good.written);
+        EXPECT_EQ("", good.result);
+        ASSERT_EQ(2u, good.resultSize);
+        EXPECT_EQ("bc", std::string(good.resultBytes.get(), good.resultSize));
+        EXPECT_TRUE(good.problems.empty());
+        host::CallOutcome none = plugin->Call(4, "", taken);
+        EXPECT_FALSE(none.written);
+        EXPECT_EQ(host::kUnwrittenSentinel, std::string(none.resultBytes.get(), none.resultSize));
+    }
+    // The busy host shows the part a plug-in left unwritten as the garbage it is.
+    EXPECT_EQ("abc" + std::string(5, static_cast<char>(host::kGrownFill)), plugin->Call(10, "", busy).result);
+}
+
 }  // namespace
 
 namespace {

@@ -1,11 +1,13 @@
 // KQURL-Get, KQURL-ReadUrl and KQURL-Read_File through the export, against
 // loopback servers only.
 #include <windows.h>
+#include <shlobj.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "http_server.h"
 #include "plugin_test.h"
@@ -28,6 +30,35 @@ std::string AllBytes() {
     for (int round = 0; round < 8; ++round)
         for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
     return bytes + "\r\n\0end";
+}
+
+// Whether any file under the folder (the Internet cache) holds the marker.
+bool AnyFileHolds(const std::string& folder, const std::string& marker) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool found = false;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        found = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    ? AnyFileHolds(path, marker)
+                    : kqtest::ReadFileBytes(path).find(marker) != std::string::npos;
+    } while (!found && FindNextFileA(find, &entry));
+    FindClose(find);
+    return found;
+}
+
+std::string InternetCacheFolder() {
+    char path[MAX_PATH] = "";
+    return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, 0, path)) ? path : "";
+}
+
+// Content no earlier run has downloaded.
+std::string UniqueContent(const char* what) {
+    return std::string("private ") + what + " " + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount()) + "\r\n";
 }
 
 // Every test has a loopback server of its own on a free port.
@@ -103,6 +134,23 @@ TEST_F(UrlFunctions, GetOfAFileAddressCopiesTheLocalFile) {
     EXPECT_TRUE(kqtest::ReadFileBytes(output) == AllBytes());
     const std::string missing = folder_ + "\\missing.bin";
     EXPECT_EQ(missing + " was not found.", Call("Get", "FILE:///" + missing + "|" + output));
+}
+
+// A download goes to its output file or the result only: no copy of it stays in the
+// user's Internet cache.
+TEST_F(UrlFunctions, DownloadsLeaveNoCopyInTheInternetCache) {
+    const std::string cache = InternetCacheFolder();
+    ASSERT_NE("", cache);
+    const std::string got = UniqueContent("download");
+    server_.Reply(HttpResponse(got));
+    const std::string output = folder_ + "\\cached.txt";
+    EXPECT_EQ("<<OK>>", Call("Get", server_.Url("/cached.txt") + "|" + output));
+    EXPECT_EQ(got, kqtest::ReadFileBytes(output));
+    const std::string read = UniqueContent("page");
+    server_.Reply(HttpResponse(read));
+    EXPECT_EQ(read.substr(0, read.size() - 1), Call("ReadUrl", server_.Url("/cached.html")));
+    EXPECT_FALSE(AnyFileHolds(cache, got.substr(0, got.size() - 2))) << cache;
+    EXPECT_FALSE(AnyFileHolds(cache, read.substr(0, read.size() - 2))) << cache;
 }
 
 TEST_F(UrlFunctions, ReadUrlDropsTheRestOfEachPieceAfterAZeroByte) {
@@ -181,6 +229,21 @@ TEST_F(Authenticated, ReadUrlSendsTheBasicHeader) {
     const std::string request = port80_->OnlyRequest();
     EXPECT_EQ(0u, request.find("GET / HTTP/1.0\r\n")) << request;
     EXPECT_NE(std::string::npos, request.find(kAuthorization)) << request;
+}
+
+TEST_F(Authenticated, DocumentsLeaveNoCopyInTheInternetCache) {
+    const std::string cache = InternetCacheFolder();
+    ASSERT_NE("", cache);
+    const std::string got = UniqueContent("document");
+    port80_->Reply(HttpResponse(got));
+    const std::string output = folder_ + "\\secret.txt";
+    EXPECT_EQ("<<OK>>", Call("Get", "127.0.0.1|" + output + "|" + kCredentials + "|/secret.txt"));
+    EXPECT_EQ(got, kqtest::ReadFileBytes(output));
+    const std::string read = UniqueContent("page");
+    port80_->Reply(HttpResponse(read));
+    EXPECT_EQ(read.substr(0, read.size() - 1), Call("ReadUrl", std::string("localhost|") + kCredentials));
+    EXPECT_FALSE(AnyFileHolds(cache, got.substr(0, got.size() - 2))) << cache;
+    EXPECT_FALSE(AnyFileHolds(cache, read.substr(0, read.size() - 2))) << cache;
 }
 
 TEST_F(Authenticated, AWholeAddressInPlaceOfTheHostFails) {

@@ -68,6 +68,22 @@ void ReadsTheArgumentAfterItsUnlock(Handle argument, Handle result) {
     fmx::WriteResultText(result, bytes, static_cast<uint32_t>(size));
 }
 
+// Shrinks the result and writes past its new end (within what it held before).
+void OverrunsAfterAShrink(Handle, Handle result) {
+    fmx::HostCallRecord* record = fmx::CurrentRecord();
+    record->setHandleSize(result, 16);
+    record->setHandleSize(result, 4);
+    std::memcpy(*result, "shrunk", 6);
+}
+// Empties the result, grows it and writes only its first bytes, as if the rest
+// were zeros.
+void WritesPartOfTheResult(Handle, Handle result) {
+    fmx::HostCallRecord* record = fmx::CurrentRecord();
+    record->setHandleSize(result, 0);
+    record->setHandleSize(result, 8);
+    std::memcpy(*result, "abc", 3);
+}
+
 const fmx::FunctionEntry kFunctions[] = {
     {0, "Version", fmx::VersionFunction}, {1, "Throws", Throws},
     {2, "ExhaustsMemory", ExhaustsMemory}, {3, "LeavesLocked", LeavesLocked},
@@ -75,6 +91,8 @@ const fmx::FunctionEntry kFunctions[] = {
     {6, "WritesAfterTheResultMoved", WritesAfterTheResultMoved},
     {7, "ReadsTheArgumentBeforeItsLock", ReadsTheArgumentBeforeItsLock},
     {8, "ReadsTheArgumentAfterItsUnlock", ReadsTheArgumentAfterItsUnlock},
+    {9, "OverrunsAfterAShrink", OverrunsAfterAShrink},
+    {10, "WritesPartOfTheResult", WritesPartOfTheResult},
 };
 
 }  // namespace
