@@ -33,15 +33,16 @@ PY
         curl -s --noproxy '*' --cacert "$https_ca/ca.pem" -o /dev/null "$https_base/" && break
         sleep 0.1
     done
-    measure fmxhost KQ_URL.fmx KQURL-Get "$https_base/50mb.bin|$(winpath "$BENCH_DIR/get-tls.bin")"
-    ours=$SECONDS_MEASURED; peak=$PEAK_MB
+    "${FMXHOST[@]}" 'D:\KQ_URL.fmx' KQURL-Get "$https_base/50mb.bin|$(winpath "$BENCH_DIR/get-tls.bin")" >/dev/null 2>&1 || true
     if ! cmp -s "$https_root/50mb.bin" "$BENCH_DIR/get-tls.bin"; then
         echo "url_https: KQURL-Get did not store the 50 MB response"
     else
-        measure curl -s --noproxy '*' --cacert "$https_ca/ca.pem" -o "$BENCH_DIR/curl-tls.bin" "$https_base/50mb.bin"
-        report "50 MB KQURL-Get over https vs curl -o --cacert" "$ours" "$SECONDS_MEASURED" "$peak"
+        OURS=("${FMXHOST[@]}" 'D:\KQ_URL.fmx' KQURL-Get "$https_base/50mb.bin|$(winpath "$BENCH_DIR/get-tls.bin")")
+        FLOOR=(wine "$(floor floor_download)" get-flushed "$https_base/50mb.bin" "$(winpath "$BENCH_DIR/floor-tls.bin")")
+        PEER=(curl -s --noproxy '*' --cacert "$https_ca/ca.pem" -o "$BENCH_DIR/curl-tls.bin" "$https_base/50mb.bin")
+        compare "KQURL-Get over https, 50.0 MB response into a file"
     fi
     kill "$https_server" 2>/dev/null || true
     wait "$https_server" 2>/dev/null || true
-    rm -rf "$https_root" "$BENCH_DIR/get-tls.bin" "$BENCH_DIR/curl-tls.bin"
+    rm -rf "$https_root" "$BENCH_DIR/get-tls.bin" "$BENCH_DIR/floor-tls.bin" "$BENCH_DIR/curl-tls.bin"
 fi
