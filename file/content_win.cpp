@@ -2,11 +2,15 @@
 // replace_win.cpp).
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "file_functions.h"
 #include "file_io_win.h"
 #include "host_io.h"
+#include "parameters.h"
 #include "paths_win.h"
 #include "result_tokens.h"
 #include "text_bytes.h"
@@ -42,25 +46,86 @@ DWORD WriteAndClose(ScopedHandle& file, const std::string& bytes) {
     return written ? written : closed;
 }
 
+// File_Read takes a file larger than this straight into the result handle when its
+// first piece of this size keeps some text after the conversion; every other file
+// goes through a buffer of its own, read whole.
+const size_t kHeadPiece = 64 * 1024;
+// The rest comes into the result in pieces of this size, each converted in place
+// while the processor's cache still holds it.
+const size_t kResultPiece = 256 * 1024;
+
+// Whether the address space has `size` bytes in one piece, as a buffer of the file
+// needs: a file that does not fit fails as it always did, before the host is asked.
+bool RoomFor(size_t size) {
+    void* room = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    if (!room) return false;
+    VirtualFree(room, 0, MEM_RELEASE);
+    return true;
+}
+
+// The result is sized to the file, the rest of the file read into it after the
+// converted head and each piece converted in place (the converted text never runs
+// ahead of the bytes read), then the result is cut to the converted length. Bytes
+// after a zero byte are still read, so that a failing read fails the call however
+// early the text ends. Returns 0 or the Win32 error.
+DWORD ReadIntoResult(HANDLE file, size_t size, const char* head, size_t headSize, fmx::Handle result) {
+    if (!RoomFor(size + 1)) return ERROR_NOT_ENOUGH_MEMORY;
+    char* text = fmx::SizeResult(result, static_cast<uint32_t>(size));
+    if (!text) return 0;  // the host has no room: the result stays as the host left it
+    bool ended = false;
+    size_t converted = fmx::ToHostCopy(head, static_cast<int32_t>(headSize), text, &ended);
+    size_t done = headSize;
+    while (done < size) {
+        const size_t want = std::min(size - done, kResultPiece);
+        size_t got = 0;
+        if (DWORD error = ReadUpTo(file, text + done, want, &got)) return error;
+        if (!ended) converted += fmx::ToHostCopy(text + done, static_cast<int32_t>(got), text + converted, &ended);
+        done += got;
+        if (got < want) break;  // the file shrank since its size was taken
+    }
+    // A host that cannot cut the result is asked to empty it: the bytes past the
+    // text must not reach the caller.
+    if (converted < size && !fmx::SizeResult(result, static_cast<uint32_t>(converted))) fmx::SizeResult(result, 0);
+    return 0;
+}
+
+// Writes the file's text as the result (LFs dropped, ended at the first zero byte;
+// an empty text writes nothing). Returns 0 or the Win32 error of the read.
+DWORD ReadText(HANDLE file, fmx::Handle result) {
+    size_t size = 0;
+    if (DWORD error = SizeToHold(file, &size)) return error;
+    if (size > kHeadPiece) {
+        std::unique_ptr<char[]> head(new (std::nothrow) char[kHeadPiece]);
+        if (!head) return ERROR_NOT_ENOUGH_MEMORY;
+        size_t got = 0;
+        if (DWORD error = ReadUpTo(file, head.get(), kHeadPiece, &got)) return error;
+        if (fmx::ToHostLength(head.get(), static_cast<int32_t>(got)) > 0)
+            return ReadIntoResult(file, size, head.get(), got, result);
+        // Whether anything is left after a head that converts to nothing only the
+        // whole file tells: read it again from its start.
+        LARGE_INTEGER start = {};
+        if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return FailureCode();
+    }
+    FileBytes text;
+    if (DWORD error = ReadWhole(file, &text)) return error;
+    fmx::WriteResultAsHostText(result, text.data.get(), static_cast<uint32_t>(text.size));
+    return 0;
+}
+
 }  // namespace
 
 void FileRead(fmx::Handle argument, fmx::Handle result) {
     fmx::ArgumentLock lock(argument);
     const std::string path = fmx::Parameter(argument, 1);
-    FileBytes text;
     DWORD error = 0;
-    {
-        ScopedHandle file = ReadOpen(path, &error);
-        if (file.valid()) {
-            error = ReadWhole(file.get(), &text);
-            if (!error) error = file.Close();
-        }
+    ScopedHandle file = ReadOpen(path, &error);
+    if (file.valid()) {
+        error = ReadText(file.get(), result);
+        const DWORD closed = file.Close();
+        if (!error) error = closed;
     }
-    if (error) {
-        fmx::WriteResult(result, fmx::kFileNotFound);
-        return;
-    }
-    fmx::WriteResultAsHostText(result, text.data.get(), static_cast<uint32_t>(text.size));
+    // Whatever a failed read left in the result is overwritten.
+    if (error) fmx::WriteResult(result, fmx::kFileNotFound);
 }
 
 void FileCreate(fmx::Handle argument, fmx::Handle result) {

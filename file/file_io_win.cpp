@@ -69,21 +69,34 @@ DWORD ReadOnlyRefusal(const std::string& path) {
     return (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
 }
 
+DWORD SizeToHold(HANDLE file, size_t* size) {
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(file, &length)) return FailureCode();
+    if (static_cast<ULONGLONG>(length.QuadPart) > kMaxInMemory) return ERROR_FILE_TOO_LARGE;
+    *size = static_cast<size_t>(length.QuadPart);
+    return 0;
+}
+
+DWORD ReadUpTo(HANDLE file, char* buffer, size_t size, size_t* got) {
+    size_t done = 0;
+    while (done < size) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, kChunk));
+        DWORD read = 0;
+        if (!ReadFile(file, buffer + done, want, &read, nullptr)) return FailureCode();
+        if (read == 0) break;  // the file shrank since its size was taken
+        done += read;
+    }
+    *got = done;
+    return 0;
+}
+
 DWORD ReadWhole(HANDLE file, FileBytes* content) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) return FailureCode();
-    if (static_cast<ULONGLONG>(size.QuadPart) > kMaxInMemory) return ERROR_FILE_TOO_LARGE;
-    const size_t n = static_cast<size_t>(size.QuadPart);
+    size_t n = 0;
+    if (DWORD error = SizeToHold(file, &n)) return error;
     content->data.reset(new (std::nothrow) char[n + 1]);
     if (!content->data) return ERROR_NOT_ENOUGH_MEMORY;
     size_t done = 0;
-    while (done < n) {
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, kChunk));
-        DWORD got = 0;
-        if (!ReadFile(file, content->data.get() + done, want, &got, nullptr)) return FailureCode();
-        if (got == 0) break;  // the file shrank since its size was taken
-        done += got;
-    }
+    if (DWORD error = ReadUpTo(file, content->data.get(), n, &done)) return error;
     content->data[done] = '\0';
     content->size = done;
     return 0;

@@ -32,6 +32,14 @@ struct FileBytes {
     size_t size = 0;
 };
 
+// The file's size into *size when it may be taken into memory; else
+// ERROR_FILE_TOO_LARGE, or the error of the size query.
+DWORD SizeToHold(HANDLE file, size_t* size);
+
+// Reads from the file position into buffer until `size` bytes are in or the file
+// ends; *got gets how many came. Returns 0 or the Win32 error.
+DWORD ReadUpTo(HANDLE file, char* buffer, size_t size, size_t* got);
+
 // Reads the whole file into *content. Returns 0 or the Win32 error; a file too
 // large to hold gives ERROR_FILE_TOO_LARGE or ERROR_NOT_ENOUGH_MEMORY.
 DWORD ReadWhole(HANDLE file, FileBytes* content);

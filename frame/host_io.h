@@ -43,6 +43,11 @@ int32_t ToHostText(char* text, int32_t length);
 // conversion writes nothing. Returns the converted length.
 uint32_t WriteResultAsHostText(Handle result, const char* text, uint32_t size);
 
+// Resizes the result handle to size and returns its bytes, or null when the host
+// reports a memory error after the resize. The pointer holds until the next host
+// callback: the host may move the bytes in any of them.
+char* SizeResult(Handle result, uint32_t size);
+
 // Conveniences over the above for handlers.
 std::string Parameter(Handle argument, int16_t number, uint32_t max = 255);
 // From parameter `number` to the end of the argument; the limit is the argument's

@@ -63,6 +63,12 @@ uint32_t WriteResultAsHostText(Handle result, const char* text, uint32_t size) {
     return static_cast<uint32_t>(length);
 }
 
+char* SizeResult(Handle result, uint32_t size) {
+    HostCallRecord* record = CurrentRecord();
+    record->setHandleSize(result, static_cast<int32_t>(size));
+    return record->memError() == 0 ? *result : nullptr;
+}
+
 std::string Parameter(Handle argument, int16_t number, uint32_t max) {
     std::vector<char> buffer(static_cast<size_t>(max) + 1);
     uint32_t length = 0;

@@ -132,8 +132,9 @@ void CopyThrough(const unsigned char* from, size_t n, const CharTable& table, ch
 }
 
 // The result conversion from text[0..length) into `to`, which may be text itself:
-// the output never runs ahead of the byte being read. Returns the converted length.
-int32_t ConvertToHost(const char* text, int32_t length, char* to) {
+// the output never runs ahead of the byte being read. Returns the converted length;
+// *zero (unless null) tells whether a zero byte ended the text.
+int32_t ConvertToHost(const char* text, int32_t length, char* to, bool* zero = nullptr) {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     unsigned char* out = reinterpret_cast<unsigned char*>(to);
     const size_t n = static_cast<size_t>(length);
@@ -146,10 +147,14 @@ int32_t ConvertToHost(const char* text, int32_t length, char* to) {
         for (; i < end; ++i) {
             const unsigned char c = in[i];
             if (c == 0x0A) continue;
-            if (c == 0) return static_cast<int32_t>(o);
+            if (c == 0) {
+                if (zero) *zero = true;
+                return static_cast<int32_t>(o);
+            }
             out[o++] = kAnsiToHost[c];
         }
     }
+    if (zero) *zero = false;
     return static_cast<int32_t>(o);
 }
 
@@ -210,6 +215,11 @@ int32_t ToHostInPlace(char* text, int32_t length) {
 
 int32_t ToHostCopy(const char* text, int32_t length, char* to) {
     return length <= 0 ? 0 : ConvertToHost(text, length, to);
+}
+
+int32_t ToHostCopy(const char* text, int32_t length, char* to, bool* zero) {
+    *zero = false;
+    return length <= 0 ? 0 : ConvertToHost(text, length, to, zero);
 }
 
 int32_t ToHostLength(const char* text, int32_t length) {

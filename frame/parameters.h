@@ -26,6 +26,10 @@ int32_t ToHostInPlace(char* text, int32_t length);
 // converted length; 0 for a length of 0 or less.
 int32_t ToHostCopy(const char* text, int32_t length, char* to);
 int32_t ToHostLength(const char* text, int32_t length);
+// ToHostCopy for a text converted piece by piece: *zero tells whether a zero byte
+// ended the text within this piece (the pieces after it then count for nothing).
+// `to` may be text itself or lie before it.
+int32_t ToHostCopy(const char* text, int32_t length, char* to, bool* zero);
 
 // The bulk copies above go 16 bytes at a time where the processor has SSE2, else a
 // word at a time. false keeps them to words (so that tests cover both); true goes

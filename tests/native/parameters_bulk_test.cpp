@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -80,6 +81,33 @@ TEST_P(BlockWidth, ResultConversionOfEveryByteValueAtEveryPositionOfABlock) {
                       fmx::ToHostLength(in.data() + 1, static_cast<int32_t>(in.size() - 1)));
         }
     }
+}
+
+// As File_Read converts a large file: piece after piece in one buffer, each piece
+// converted to just after the text so far (so `to` lies before the piece), and no
+// piece converted once one has said that a zero byte ended the text.
+TEST_P(BlockWidth, PieceByPieceConversionInPlaceMatchesTheWholeText) {
+    std::mt19937 random(99);
+    for (Kind kind : kKinds) {
+        const std::string in = Random(random, (1 << 20) + 11, kind);
+        const std::string expected = reference::ToHost(in);
+        const bool endsAtZero = in.find('\0') != std::string::npos;
+        for (size_t piece : {size_t(1), size_t(15), size_t(16), size_t(4093), size_t(65536), in.size()}) {
+            std::string buffer = in;
+            size_t converted = 0;
+            bool ended = false;
+            for (size_t done = 0; done < in.size() && !ended; done += piece) {
+                const size_t n = std::min(piece, in.size() - done);
+                converted += fmx::ToHostCopy(&buffer[done], static_cast<int32_t>(n), &buffer[converted], &ended);
+            }
+            EXPECT_EQ(endsAtZero, ended) << "piece " << piece;
+            ASSERT_EQ(expected.size(), converted) << "piece " << piece;
+            EXPECT_TRUE(expected == buffer.substr(0, converted)) << "piece " << piece;
+        }
+    }
+    bool ended = true;
+    EXPECT_EQ(0, fmx::ToHostCopy("abc", 0, nullptr, &ended));
+    EXPECT_FALSE(ended);  // an empty piece ends nothing
 }
 
 TEST_P(BlockWidth, ExtractRestMatchesTheByteByByteReferenceOnLargeRandomArguments) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "file_links.h"
 #include "plugin_test.h"
@@ -84,7 +86,8 @@ TEST_F(FileContent, ReadOfLargeRandomFilesMatchesTheOneByteConversions) {
         }
         ASSERT_TRUE(WriteFileBytes(Path("big.txt"), bytes));
         const host::CallOutcome outcome = Outcome("File_Read", Path("big.txt"));
-        EXPECT_EQ(1, outcome.resizeCount);
+        // Sized once, and cut once more where the conversion left bytes out.
+        EXPECT_EQ(expected.size() == bytes.size() ? 1 : 2, outcome.resizeCount) << "kind " << kind;
         EXPECT_TRUE(outcome.problems.empty());
         EXPECT_TRUE(expected == outcome.result) << "kind " << kind << ": " << expected.size() << " bytes expected, "
                                                 << outcome.result.size() << " read";
@@ -95,6 +98,72 @@ TEST_F(FileContent, ReadOfLargeRandomFilesMatchesTheOneByteConversions) {
     EXPECT_EQ(1, refused.resizeCount);
     EXPECT_EQ(host::kUnwrittenSentinel, refused.result);
     EXPECT_TRUE(refused.problems.empty());
+}
+
+// What a large file's text is: LFs dropped, ended at the first zero byte.
+std::string PlainText(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        if (c == '\0') break;
+        if (c != '\n') text.push_back(c);
+    }
+    return text;
+}
+
+// Large files are read in pieces, the first one looked at apart: wherever a zero
+// byte or a run of LFs falls against the pieces, the result is the whole file's
+// text, and a text that turns out empty leaves the result as the host gave it.
+TEST_F(FileContent, ReadOfLargeFilesKeepsTheTextAcrossEveryPieceBoundary) {
+    const size_t kHead = 64 * 1024, kPiece = 256 * 1024;
+    auto letters = [](size_t n) {
+        std::string text(n, 'a');
+        for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+        return text;
+    };
+    auto with = [&](size_t n, std::initializer_list<std::pair<size_t, char>> bytes) {
+        std::string text = letters(n);
+        for (const auto& b : bytes) text[b.first] = b.second;
+        return text;
+    };
+    const size_t large = kHead + 2 * kPiece + 7;
+    struct Row {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"text to the end", letters(large)},
+        {"a zero ends the first piece", with(large, {{kHead - 1, '\0'}})},
+        {"a zero starts the second piece", with(large, {{kHead, '\0'}})},
+        {"a zero starts a later piece", with(large, {{kHead + kPiece, '\0'}})},
+        {"a zero in the last byte", with(large, {{large - 1, '\0'}})},
+        {"LFs around the piece boundaries", with(large, {{kHead - 1, '\n'}, {kHead, '\n'}, {kHead + kPiece, '\n'}})},
+        {"only LFs in the first piece, then text", std::string(kHead, '\n') + letters(kPiece)},
+        {"LFs in the first piece but its last byte", std::string(kHead - 1, '\n') + letters(kPiece)},
+        {"only LFs in the first piece, then a zero", std::string(kHead, '\n') + '\0' + letters(kPiece)},
+        {"a zero first", with(large, {{0, '\0'}})},
+        {"only LFs", std::string(large, '\n')},
+        {"one byte more than the first piece", letters(kHead + 1)},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(WriteFileBytes(Path("large.txt"), row.bytes));
+        const std::string expected = PlainText(row.bytes);
+        const host::CallOutcome outcome = Outcome("File_Read", Path("large.txt"));
+        EXPECT_TRUE(outcome.problems.empty()) << row.name;
+        EXPECT_LE(outcome.resizeCount, 2) << row.name;
+        if (expected.empty()) {
+            EXPECT_FALSE(outcome.written) << row.name;
+            EXPECT_EQ(host::kUnwrittenSentinel, outcome.result) << row.name;
+        } else {
+            EXPECT_TRUE(expected == outcome.result)
+                << row.name << ": " << expected.size() << " bytes expected, " << outcome.result.size() << " read";
+        }
+        // A host without room leaves its result as it was, whichever way the file went.
+        host::CallOptions failing;
+        failing.memoryError = true;
+        const host::CallOutcome refused = Outcome("File_Read", Path("large.txt"), failing);
+        EXPECT_EQ(host::kUnwrittenSentinel, refused.result) << row.name;
+        EXPECT_LE(refused.resizeCount, 1) << row.name;
+        EXPECT_TRUE(refused.problems.empty()) << row.name;
+    }
 }
 
 // A file larger than a 32-bit process can hold: an error token, no crash, and the
