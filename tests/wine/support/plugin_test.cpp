@@ -17,7 +17,9 @@ std::unique_ptr<host::Plugin> LoadPlugin(const std::string& fileName, bool start
     std::string error;
     std::unique_ptr<host::Plugin> plugin = host::Plugin::Load(ProgramFolder() + "\\" + fileName, &error);
     EXPECT_TRUE(plugin) << error;
-    if (plugin && startup) EXPECT_EQ(4, plugin->Startup(50));
+    if (plugin && startup) {
+        EXPECT_EQ(4, plugin->Startup(50));
+    }
     return plugin;
 }
 
