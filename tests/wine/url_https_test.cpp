@@ -208,16 +208,12 @@ TEST_F(Https, FormPostTlsFailuresRetrieveFailed) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
         server_.Reply(row.script);
-        std::string text;
-        kqtest::WindowWatcher watcher("", [&](HWND box) {
-            text = kqtest::ControlText(box, 0xFFFF);
-            kqtest::PressButton(box, IDOK);
-        });
+        kqtest::BoxSeen box;
         const DWORD start = GetTickCount();
-        EXPECT_EQ("Retrieve Failed", Post(row.address, output).result);
+        EXPECT_EQ("Retrieve Failed", kqtest::CallAnsweringTheBox([&] { return Post(row.address, output); }, &box).result);
         EXPECT_LT(GetTickCount() - start, 15000u);
-        ASSERT_TRUE(watcher.Wait()) << "no message box";
-        EXPECT_EQ("Retrieve Failed", text);
+        ASSERT_TRUE(box.came) << "no message box";
+        EXPECT_EQ("Retrieve Failed", box.text);
         EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
         EXPECT_EQ(std::set<std::string>{"keep.html"}, Listing());
         if (!row.reachesServer) {

@@ -179,16 +179,12 @@ TEST_F(FormPost, HostileServersFailTheExchangeWithinTheDeadline) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(kqtest::WriteFileBytes(output, "earlier answer"));
         server_.Reply(row.script);
-        std::string text;
-        kqtest::WindowWatcher watcher("", [&](HWND box) {
-            text = kqtest::ControlText(box, 0xFFFF);
-            kqtest::PressButton(box, IDOK);
-        });
+        kqtest::BoxSeen box;
         const DWORD start = GetTickCount();
-        EXPECT_EQ("Retrieve Failed", Post(server_.Url("/slow"), "a=1", output).result);
+        EXPECT_EQ("Retrieve Failed", kqtest::CallAnsweringTheBox([&] { return Post(server_.Url("/slow"), "a=1", output); }, &box).result);
         EXPECT_LT(GetTickCount() - start, 15000u);
-        ASSERT_TRUE(watcher.Wait()) << "no message box";
-        EXPECT_EQ("Retrieve Failed", text);
+        ASSERT_TRUE(box.came) << "no message box";
+        EXPECT_EQ("Retrieve Failed", box.text);
         EXPECT_EQ("earlier answer", kqtest::ReadFileBytes(output));
         EXPECT_EQ(std::set<std::string>{"slow.txt"}, Listing());
         EXPECT_FALSE(server_.Requests().empty());

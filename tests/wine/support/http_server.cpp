@@ -158,17 +158,21 @@ void HttpTestServer::Serve(SOCKET client) {
         std::lock_guard<std::mutex> lock(mutex_);
         script = script_;
     }
-    const DWORD start = GetTickCount();
-    // The request: until it is complete, the client closes, or the wait is over.
-    while (!Complete(record.bytes) && GetTickCount() - start < static_cast<DWORD>(script.requestWaitMs)) {
-        if (!Readable(client, 50)) continue;
+    // Adds what the client sent within 50 ms to its record; false once it closed.
+    auto receive = [&] {
+        if (!Readable(client, 50)) return true;
         const int n = recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) {
             record.clientClosed = true;
-            break;
+            return false;
         }
         record.bytes.append(buffer, n);
-    }
+        return true;
+    };
+    const DWORD start = GetTickCount();
+    // The request: until it is complete, the client closes, or the wait is over.
+    while (!Complete(record.bytes) && GetTickCount() - start < static_cast<DWORD>(script.requestWaitMs))
+        if (!receive()) break;
     const bool hold = script.end == ServerScript::End::kHold;
     if (!record.clientClosed && SendScript(client, script)) {
         if (script.end == ServerScript::End::kReset) {
@@ -182,17 +186,8 @@ void HttpTestServer::Serve(SOCKET client) {
             // A held connection waits for the client (or the server's stop); otherwise
             // the client has 10 s to close after the answer.
             const DWORD answered = GetTickCount();
-            for (;;) {
-                if (Stopping()) break;
-                if (!hold && GetTickCount() - answered > 10000) break;
-                if (!Readable(client, 50)) continue;
-                const int n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    record.clientClosed = true;
-                    break;
-                }
-                record.bytes.append(buffer, n);
-            }
+            while (!Stopping() && (hold || GetTickCount() - answered <= 10000))
+                if (!receive()) break;
         }
     }
     closesocket(client);

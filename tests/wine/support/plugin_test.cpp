@@ -212,6 +212,18 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, int times)
     }
 }
 
+host::CallOutcome CallAnsweringTheBox(const std::function<host::CallOutcome()>& call, BoxSeen* box) {
+    std::string text;
+    WindowWatcher watcher("", [&](HWND window) {
+        text = ControlText(window, 0xFFFF);
+        PressButton(window, IDOK);
+    });
+    host::CallOutcome outcome = call();
+    box->came = watcher.Wait();
+    box->text = text;
+    return outcome;
+}
+
 void PluginFixture::SetUp() {
     plugin_ = LoadPlugin(fileName_);
     ASSERT_TRUE(plugin_);

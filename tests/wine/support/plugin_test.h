@@ -82,6 +82,15 @@ private:
     std::thread thread_;
 };
 
+// A message box that a call showed: whether it came, and its text.
+struct BoxSeen {
+    bool came = false;
+    std::string text;
+};
+
+// Runs `call` while a watcher reads the message box it shows and presses OK.
+host::CallOutcome CallAnsweringTheBox(const std::function<host::CallOutcome()>& call, BoxSeen* box);
+
 // The fixture the Wine tests share: one plug-in loaded and started as the host
 // loads it, a fresh folder for the test, calls by function name without the
 // plug-in's prefix, and environment variables that TearDown puts back however the
